@@ -5,6 +5,7 @@
 
 #include "removal/line_reader.h"
 #include "removal/line_writer.h"
+#include "removal/progress_gauge.h"
 #include "removal/record_fields.h"
 #include "removal/run_failure.h"
 
@@ -89,8 +90,8 @@ private:
     std::size_t pending_ = 0;
 };
 
-int copyKeptLines(LineReader& reader, LineWriter& writer, KeyTable& keys,
-                  const std::filesystem::path& sourcePath) {
+FilterOutcome copyKeptLines(LineReader& reader, ProgressGauge& gauge, LineWriter& writer, KeyTable& keys,
+                            const std::filesystem::path& sourcePath) {
     std::string_view line;
     if (!reader.nextLine(line)) throw sourceEmpty(sourcePath);
     writer.writeLine(line);  // the header: never examined
@@ -102,22 +103,30 @@ int copyKeptLines(LineReader& reader, LineWriter& writer, KeyTable& keys,
             continue;
         }
         filter.decideAll();  // the lines of this block end with the next read
+        if (!gauge.goOn()) return {keys.count(), true};
         if (!reader.nextLine(line)) break;
         filter.take(line, reader);
         filter.decideAll();  // a line that spans blocks lives only until the next read
     }
-    return keys.count();
+    return {keys.count(), false};
 }
 
 }  // namespace
 
 int filterLines(BlockSource& source, ByteSink& sink, KeyTable& keys, const std::filesystem::path& sourcePath,
                 const FilterSizes& sizes) {
-    LineReader reader(source, sizes.readBlock);
+    UnwatchedProgress unwatched;
+    return filterLines(source, sink, keys, sourcePath, unwatched, 0, sizes).kept;
+}
+
+FilterOutcome filterLines(BlockSource& source, ByteSink& sink, KeyTable& keys, const std::filesystem::path& sourcePath,
+                          RunProgress& progress, std::uint64_t sourceSize, const FilterSizes& sizes) {
+    ProgressGauge gauge(source, sourceSize, progress);
+    LineReader reader(gauge, sizes.readBlock);
     LineWriter writer(sink, sizes.writeBuffer);
-    int kept = 0;
+    FilterOutcome outcome;
     try {
-        kept = copyKeptLines(reader, writer, keys, sourcePath);
+        outcome = copyKeptLines(reader, gauge, writer, keys, sourcePath);
     } catch (...) {
         // The result must hold exactly what was written before the failure;
         // the failure itself goes on to the caller unchanged.
@@ -128,7 +137,7 @@ int filterLines(BlockSource& source, ByteSink& sink, KeyTable& keys, const std::
         throw;
     }
     writer.flush();
-    return kept;
+    return outcome;
 }
 
 void FilterRun::openSource(const std::filesystem::path& sourcePath) {
@@ -142,11 +151,16 @@ void FilterRun::createResult(const std::filesystem::path& resultPath) {
 }
 
 int FilterRun::filterRecords() {
+    UnwatchedProgress unwatched;
+    return filterRecords(unwatched).kept;
+}
+
+FilterOutcome FilterRun::filterRecords(RunProgress& progress) {
     if (!source_.isOpen() || !result_.isOpen()) throw std::logic_error("FilterRun::filterRecords before both files are open");
-    const int kept = filterLines(source_, result_, keys_, sourcePath_);
+    const FilterOutcome outcome = filterLines(source_, result_, keys_, sourcePath_, progress, source_.size());
     result_.close();
     source_.close();
-    return kept;
+    return outcome;
 }
 
 void FilterRun::abandon() noexcept {

@@ -6,9 +6,16 @@
 #include "removal/line_reader.h"
 #include "removal/line_writer.h"
 #include "removal/result_file.h"
+#include "removal/run_progress.h"
 #include "removal/source_file.h"
 
 namespace removal {
+
+// How a filter run ended, when it ended without a failure.
+struct FilterOutcome {
+    int kept = 0;            // n, the WP records written
+    bool cancelled = false;  // stopped on request before the end of the source
+};
 
 // One pass from a source file to a result file: the header line, then the
 // first WP record of every key. Driven in steps, because the overwrite
@@ -28,6 +35,10 @@ public:
     // files and returns n, the WP records written. Whatever ends it early, the
     // lines written before are in the result file.
     int filterRecords();
+    // The same, telling `progress` how far it is; `progress` may stop it at a
+    // line boundary, which leaves the result holding the header and the
+    // records decided so far, closes both files and reports `cancelled`.
+    FilterOutcome filterRecords(RunProgress& progress);
     void abandon() noexcept;  // closes whatever is open; safe after a failure and twice
 
 private:
@@ -51,5 +62,9 @@ struct FilterSizes {
 // handed to the sink when it propagates.
 int filterLines(BlockSource& source, ByteSink& sink, KeyTable& keys, const std::filesystem::path& sourcePath,
                 const FilterSizes& sizes = {});
+// The same, telling `progress` how far it is after each block (see
+// RunProgress); `sourceSize` is the source's size as far as known.
+FilterOutcome filterLines(BlockSource& source, ByteSink& sink, KeyTable& keys, const std::filesystem::path& sourcePath,
+                          RunProgress& progress, std::uint64_t sourceSize, const FilterSizes& sizes = {});
 
 }  // namespace removal

@@ -28,6 +28,15 @@ bool patternMatchesRegularFile(const std::string& pattern) {
     return found;
 }
 
+// "запись", "записи" or "записей", as the number asks.
+const char* recordsWord(int count) {
+    const int lastTwo = count % 100;
+    const int last = count % 10;
+    if (last == 1 && lastTwo != 11) return "запись";
+    if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) return "записи";
+    return "записей";
+}
+
 }  // namespace
 
 bool resultExists(const std::filesystem::path& path) {
@@ -56,8 +65,14 @@ void runRemoval(RemovalView& view) {
         }
     }
     run.createResult(resultText);
-    const int kept = run.filterRecords();
-    view.showInfo("Сформировано " + std::to_string(kept + 2) + " строк.");
+    FilterOutcome outcome;
+    view.runLong([&](RunProgress& progress) { outcome = run.filterRecords(progress); });
+    if (outcome.cancelled) {
+        view.showInfo("Удаление прервано. Итоговый файл «" + resultText + "» неполон: в нём заголовок и " +
+                      std::to_string(outcome.kept) + " " + recordsWord(outcome.kept) + ".");
+        return;
+    }
+    view.showInfo("Сформировано " + std::to_string(outcome.kept + 2) + " строк.");
 }
 
 }  // namespace removal

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
+
+#include "removal/run_progress.h"
 
 namespace removal {
 
@@ -16,6 +19,16 @@ public:
     virtual int overwriteWithoutAsking() const = 0;         // 0 unchecked, 1 checked, 2 greyed
     virtual void showInfo(const std::string& text) = 0;
     virtual Answer askYesNo(const std::string& text) = 0;
+
+    // Carries out the long part of a run, `work`, which reports to the
+    // RunProgress it is given and may be stopped through it. Returns when
+    // `work` has returned, and lets its exception through. A window may run
+    // it elsewhere meanwhile, to keep painting and show how far it is; by
+    // default it runs here, unwatched.
+    virtual void runLong(const std::function<void(RunProgress&)>& work) {
+        UnwatchedProgress unwatched;
+        work(unwatched);
+    }
 };
 
 // What a press of the button does: check both paths, open the source, ask

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -19,6 +20,8 @@ public:
 
     // Device and inode of the open file, to recognise it under another name.
     bool isSameFileAs(const struct stat& other) const noexcept;
+    // The file's size when it was opened.
+    std::uint64_t size() const noexcept { return static_cast<std::uint64_t>(identity_.st_size); }
 
     std::size_t readBlock(char* buffer, std::size_t capacity) override;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -20,9 +21,14 @@ public:
     // Runs when a question is asked, before it is answered.
     std::function<void()> onQuestion;
 
+    // How many times the run may tell its progress before the view asks it
+    // to stop; -1: never asked to stop.
+    int stopAfterBlocks = -1;
+
     // "info: <text>" or "ask: <text>", in the order shown.
     std::vector<std::string> messages;
     mutable int pathReads = 0;
+    std::vector<std::uint64_t> bytesConsumedSeen;
 
     std::string pathText(int index) const override {
         ++pathReads;
@@ -38,6 +44,17 @@ public:
         const removal::Answer answer = answers.front();
         answers.pop_front();
         return answer;
+    }
+    void runLong(const std::function<void(removal::RunProgress&)>& work) override {
+        struct Watcher : removal::RunProgress {
+            FakeView& view;
+            explicit Watcher(FakeView& owner) : view(owner) {}
+            bool blockRead(std::uint64_t bytesConsumed, std::uint64_t) override {
+                view.bytesConsumedSeen.push_back(bytesConsumed);
+                return view.stopAfterBlocks < 0 || static_cast<int>(view.bytesConsumedSeen.size()) < view.stopAfterBlocks;
+            }
+        } watcher(*this);
+        work(watcher);
     }
 };
 
