@@ -21,20 +21,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         testing_support::MemorySource source(bytes, pieces);
         removal::LineReader reader(source, blockSize, method);
         std::size_t count = 0;
-        std::string_view line;
-        while (reader.nextLine(line)) {
-            if (count >= expected.size() || line != expected[count]) __builtin_trap();
+        // As the filter reads: lines that end in the block, then one of any
+        // length, whose rest streams when its start is not whole.
+        const auto check = [&](std::string_view start, bool whole) {
+            if (count >= expected.size()) __builtin_trap();
+            const std::string& wanted = expected[count];
+            if (!whole && start.size() != removal::LineReader::decidingPrefix) __builtin_trap();
+            if (wanted.compare(0, start.size(), start) != 0) __builtin_trap();
             removal::FirstCommas commas;
             reader.firstCommas(commas);
             std::size_t found = 0;
-            for (std::size_t i = 0; i < line.size() && found < 5; ++i) {
-                if (line[i] != ',') continue;
+            for (std::size_t i = 0; i < start.size() && found < 5; ++i) {
+                if (start[i] != ',') continue;
                 if (found >= commas.count || commas.index[found] != i) __builtin_trap();
                 ++found;
             }
             if (found != commas.count) __builtin_trap();
+            std::string line(start);
+            if (!whole) reader.streamRest([&line](std::string_view piece) {
+                line += piece;
+                return true;
+            });
+            if (line != wanted) __builtin_trap();
             ++count;
             if (reader.lineNumber() != count) __builtin_trap();
+        };
+        for (;;) {
+            removal::LineStart start;
+            while (reader.nextLineInBlock(start.bytes)) check(start.bytes, true);
+            if (!reader.nextLine(start)) break;
+            check(start.bytes, start.whole);
         }
         if (count != expected.size()) __builtin_trap();
     }

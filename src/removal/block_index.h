@@ -53,6 +53,11 @@ public:
         return found;
     }
 
+    // The memory the marks take.
+    std::size_t bufferBytes() const noexcept {
+        return (carriageReturns_.capacity() + commas_.capacity()) * sizeof(std::uint64_t);
+    }
+
 private:
     std::size_t commasBetweenFar(std::size_t begin, std::size_t end, std::size_t* out, std::size_t limit) const noexcept;
 

@@ -63,6 +63,26 @@ public:
         while (pending_ > 0) decideOldest();
     }
 
+    // Takes and decides, with nothing pending, a line that nextLine() gave:
+    // maybe only its start. A kept record is written as far as that start
+    // goes, and true returned: the caller writes the rest and the line's end.
+    // A record too long to be whole has its five commas within its start, or
+    // else fails whatever follows.
+    bool takeCrossing(const LineStart& line, LineReader& reader) {
+        if (!isWpRecord(line.bytes)) return false;
+        FirstCommas commas;
+        reader.firstCommas(commas);
+        std::string_view key;
+        SplitOutcome outcome = encodedKeyAt(line.bytes, commas, crossingScratch_, key);
+        // Fewer than five commas in the start, none of them too far out: a
+        // comma further on stands too far out; no more commas, too few.
+        if (outcome == SplitOutcome::TooFewFields && !line.whole && reader.restHasComma())
+            outcome = SplitOutcome::PositionOverflow;
+        if (!decide(outcome, key, KeyTable::hashOf(key), reader.lineNumber())) return false;
+        writer_.write(line.bytes);
+        return true;
+    }
+
 private:
     static constexpr std::size_t entryDistance = 8;
     static constexpr std::size_t ringSize = 16;
@@ -71,15 +91,20 @@ private:
         const PendingRecord& record = ring_[oldest_];
         oldest_ = (oldest_ + 1) % ringSize;
         --pending_;
-        switch (record.outcome) {
+        if (decide(record.outcome, record.key, record.hash, record.lineNumber)) writer_.writeLine(record.line);
+    }
+
+    // Whether the record is to be kept; enters its key in the table if so.
+    bool decide(SplitOutcome outcome, std::string_view key, std::uint64_t hash, std::uint64_t lineNumber) {
+        switch (outcome) {
         case SplitOutcome::Split: break;
-        case SplitOutcome::TooFewFields: throw recordTooFewFields(sourcePath_, record.lineNumber);
-        case SplitOutcome::PositionOverflow: throw positionOverflow(sourcePath_, record.lineNumber);
+        case SplitOutcome::TooFewFields: throw recordTooFewFields(sourcePath_, lineNumber);
+        case SplitOutcome::PositionOverflow: throw positionOverflow(sourcePath_, lineNumber);
         }
-        if (keys_.findEncoded(record.key, record.hash) != 0) return;
-        if (keys_.full()) throw keyTableFull(sourcePath_, record.lineNumber);
-        keys_.addEncoded(record.key, record.hash);
-        writer_.writeLine(record.line);
+        if (keys_.findEncoded(key, hash) != 0) return false;
+        if (keys_.full()) throw keyTableFull(sourcePath_, lineNumber);
+        keys_.addEncoded(key, hash);
+        return true;
     }
 
     LineWriter& writer_;
@@ -88,25 +113,42 @@ private:
     std::array<PendingRecord, ringSize> ring_;
     std::size_t oldest_ = 0;
     std::size_t pending_ = 0;
+    std::string crossingScratch_;
 };
+
+// Ends a line whose start has been written: streams the rest of a line
+// that was not whole, then the terminator.
+void writeRest(const LineStart& line, LineReader& reader, LineWriter& writer) {
+    if (!line.whole) reader.streamRest([&writer](std::string_view piece) {
+        writer.write(piece);
+        return true;
+    });
+    writer.endLine();
+}
 
 FilterOutcome copyKeptLines(LineReader& reader, ProgressGauge& gauge, LineWriter& writer, KeyTable& keys,
                             const std::filesystem::path& sourcePath) {
-    std::string_view line;
+    LineStart line;
     if (!reader.nextLine(line)) throw sourceEmpty(sourcePath);
-    writer.writeLine(line);  // the header: never examined
+    writer.write(line.bytes);  // the header: never examined
+    writeRest(line, reader, writer);
 
     RecordFilter filter(writer, keys, sourcePath);
     for (;;) {
-        if (reader.nextLineInBlock(line)) {
-            filter.take(line, reader);
-            continue;
-        }
+        // The lines that end inside the block at hand, the common case.
+        while (reader.nextLineInBlock(line.bytes)) filter.take(line.bytes, reader);
         filter.decideAll();  // the lines of this block end with the next read
+
+        // Here the block is used up and every line before is decided and
+        // written: the once-per-block point. The next line crosses into the
+        // next block (or there is none); it is decided alone, on its start.
         if (!gauge.goOn()) return {keys.count(), true};
         if (!reader.nextLine(line)) break;
-        filter.take(line, reader);
-        filter.decideAll();  // a line that spans blocks lives only until the next read
+        if (filter.takeCrossing(line, reader)) {
+            writeRest(line, reader, writer);
+        } else if (!line.whole) {
+            reader.skipRest();
+        }
     }
     return {keys.count(), false};
 }
@@ -131,7 +173,7 @@ FilterOutcome filterLines(BlockSource& source, ByteSink& sink, KeyTable& keys, c
         // The result must hold exactly what was written before the failure;
         // the failure itself goes on to the caller unchanged.
         try {
-            writer.flush();
+            writer.flushWholeLines();
         } catch (...) {
         }
         throw;

@@ -1,12 +1,15 @@
 #include "removal/line_reader.h"
 
+#include <algorithm>
+
 namespace removal {
 
 LineReader::LineReader(BlockSource& source, std::size_t blockSize, ScanMethod method)
     : source_(source),
       blockSize_(blockSize == 0 ? 1 : blockSize),
       block_((blockSize_ + 63) / 64 * 64),
-      index_(method) {}
+      index_(method),
+      prefix_(decidingPrefix) {}
 
 bool LineReader::readNextBlock() {
     if (sourceExhausted_) return false;
@@ -16,11 +19,12 @@ bool LineReader::readNextBlock() {
         sourceExhausted_ = true;
         return false;
     }
+    bytesRead_ += filled_;
     index_.mark(block_.data(), filled_);
     return true;
 }
 
-bool LineReader::atEnd() {
+bool LineReader::lineStarts() {
     for (;;) {
         if (position_ < filled_) {
             if (lineFeedMayFollow_) {
@@ -30,37 +34,43 @@ bool LineReader::atEnd() {
                     continue;
                 }
             }
-            return false;
+            return true;
         }
-        if (!readNextBlock()) return true;
+        if (!readNextBlock()) return false;
     }
 }
 
-std::string_view LineReader::readLine() {
-    if (atEnd()) return {};
+bool LineReader::nextLine(LineStart& line) {
+    if (!lineStarts()) return false;
+    if (nextLineInBlock(line.bytes)) {
+        line.whole = true;
+        return true;
+    }
 
-    if (const std::size_t lineEnd = index_.nextCarriageReturn(position_); lineEnd < filled_)
-        return takeLineInBlock(lineEnd);
-
-    // The line goes on in the next block(s).
+    // The line goes on in the next block(s): copy its start, as far as it
+    // can decide anything.
     ++lineNumber_;
     lineInBlock_ = false;
-    spanningLine_.assign(block_.data() + position_, filled_ - position_);
-    while (readNextBlock()) {
-        if (const std::size_t lineEnd = index_.nextCarriageReturn(0); lineEnd < filled_) {
-            spanningLine_.append(block_.data(), lineEnd);
-            position_ = lineEnd + 1;
-            if (position_ < filled_) {
-                if (block_[position_] == '\n') ++position_;
-            } else {
-                lineFeedMayFollow_ = true;
-            }
-            return spanningLine_;
+    prefixSize_ = 0;
+    line.whole = true;
+    for (;;) {
+        const std::size_t lineEnd = index_.nextCarriageReturn(position_);
+        const std::size_t available = std::min(lineEnd, filled_) - position_;
+        const std::size_t room = decidingPrefix - prefixSize_;
+        if (available > room) line.whole = false;
+        const std::size_t taken = std::min(available, room);
+        std::memcpy(prefix_.data() + prefixSize_, block_.data() + position_, taken);
+        prefixSize_ += taken;
+        position_ += taken;
+        if (!line.whole) break;
+        if (lineEnd < filled_) {
+            finishLineAt(lineEnd);
+            break;
         }
-        spanningLine_.append(block_.data(), filled_);
+        if (!readNextBlock()) break;  // the last line, without a terminator
     }
-    position_ = filled_;
-    return spanningLine_;  // the last line, without a terminator
+    line.bytes = prefix();
+    return true;
 }
 
 }  // namespace removal

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -20,40 +20,36 @@ public:
     virtual std::size_t readBlock(char* buffer, std::size_t capacity) = 0;
 };
 
+// The start of a line: the whole line, or, when it is longer than
+// LineReader::decidingPrefix, only its first decidingPrefix bytes. Either is
+// enough to decide on the line; the rest of a long one is streamed or skipped.
+struct LineStart {
+    std::string_view bytes;
+    bool whole = true;
+};
+
 // Cuts a byte stream into lines: a carriage return ends a line, a line feed
 // right after it belongs to it, a lone line feed is an ordinary character,
 // and the last line needs no terminator. Every other byte passes unchanged.
 //
 // Reads in blocks and marks each block's carriage returns and commas at once
-// (BlockIndex); a line is handed out as a view into the block, and only a
-// line that spans blocks is copied, into one reused string.
+// (BlockIndex); a line that ends inside its block is handed out as a view
+// into the block. A line that crosses into the next block is copied only as
+// far as decidingPrefix bytes, so memory never grows with the longest line:
+// the caller streams or skips the rest.
 class LineReader {
 public:
     // Small enough that a block and its marks stay in the processor's cache
     // next to the key table; large enough that reading costs few calls.
     static constexpr std::size_t defaultBlockSize = std::size_t{1} << 18;
 
+    // The bytes of a line that can decide anything about it: the five commas
+    // of a record at positions up to 32766, and the byte after, where a comma
+    // means the record's commas stand too far out.
+    static constexpr std::size_t decidingPrefix = lastCommaPosition + 1;
+
     explicit LineReader(BlockSource& source, std::size_t blockSize = defaultBlockSize,
                         ScanMethod method = bestScanMethod());
-
-    // True when no byte is left. May read the next block, which ends the
-    // validity of the last line returned.
-    bool atEnd();
-
-    // The next line without its terminator; empty at the end. The view stays
-    // valid until the next call of atEnd(), readLine() or nextLine().
-    std::string_view readLine();
-
-    // Reading a whole file: the next line into `line`, or false at the end.
-    // The same lines as atEnd() and readLine(); a line that ends inside the
-    // current block, the common case, takes no call. The view stays valid
-    // until the next read of a block.
-    bool nextLine(std::string_view& line) {
-        if (nextLineInBlock(line)) return true;
-        if (atEnd()) return false;
-        line = readLine();
-        return true;
-    }
 
     // The next line into `line` if it ends inside the current block, without
     // reading: then every line since the last read stays valid. False, and
@@ -62,38 +58,80 @@ public:
         if (lineFeedMayFollow_ || position_ >= filled_) return false;
         const std::size_t lineEnd = index_.nextCarriageReturn(position_);
         if (lineEnd >= filled_) return false;
-        line = takeLineInBlock(lineEnd);
+        ++lineNumber_;
+        lineInBlock_ = true;
+        lineBegin_ = position_;
+        lineEnd_ = lineEnd;
+        line = {block_.data() + lineBegin_, lineEnd - lineBegin_};
+        finishLineAt(lineEnd);
         return true;
     }
 
-    // The first five commas of the line returned last, from the block's marks.
-    // Filled in place: the per-line path copies nothing.
+    // The next line, whatever its length, or false at the end. When the line
+    // is not whole, the caller must finish it with streamRest() or
+    // skipRest() before asking for the next one. The bytes stay valid until
+    // the next read of a block.
+    bool nextLine(LineStart& line);
+
+    // The first five commas of the line returned last, as far as its bytes
+    // returned go. Filled in place: the per-line path copies nothing.
     void firstCommas(FirstCommas& commas) const noexcept {
         if (lineInBlock_)
             commas.count = index_.commasBetween(lineBegin_, lineEnd_, commas.index, 5);
         else
-            commas = findFirstCommas(spanningLine_);
+            commas = findFirstCommas(prefix());
+    }
+
+    // Hands the rest of a line that was not whole to `piece` (called with a
+    // std::string_view, returning whether to go on), block by block, up to
+    // its terminator. False when `piece` stopped it: the line is then
+    // abandoned and the reader must not be used further.
+    template <class Piece>
+    bool streamRest(Piece&& piece);
+
+    void skipRest() {
+        streamRest([](std::string_view) { return true; });
+    }
+
+    // Whether the rest of a line that was not whole holds a comma. Reads only
+    // as far as the first one; the reader must not be used further.
+    bool restHasComma() {
+        bool found = false;
+        streamRest([&found](std::string_view bytes) {
+            found = std::memchr(bytes.data(), ',', bytes.size()) != nullptr;
+            return !found;
+        });
+        return found;
     }
 
     // 1-based number of the line returned last; 0 before the first.
     std::uint64_t lineNumber() const noexcept { return lineNumber_; }
 
+    // Bytes read from the source so far.
+    std::uint64_t bytesRead() const noexcept { return bytesRead_; }
+
+    // The memory the reader holds, whatever the lines: the block, its marks
+    // and the copy of a line's start.
+    std::size_t bufferBytes() const noexcept {
+        return block_.capacity() + prefix_.capacity() + index_.bufferBytes();
+    }
+
 private:
     bool readNextBlock();
+    // True when a line starts at position_ (reading blocks as needed and
+    // taking the line feed of a terminator that a block boundary cut).
+    bool lineStarts();
 
-    std::string_view takeLineInBlock(std::size_t lineEnd) noexcept {
-        ++lineNumber_;
-        lineInBlock_ = true;
-        lineBegin_ = position_;
-        lineEnd_ = lineEnd;
+    void finishLineAt(std::size_t lineEnd) noexcept {
         position_ = lineEnd + 1;
         if (position_ < filled_) {
             if (block_[position_] == '\n') ++position_;
         } else {
             lineFeedMayFollow_ = true;
         }
-        return {block_.data() + lineBegin_, lineEnd - lineBegin_};
     }
+
+    std::string_view prefix() const noexcept { return {prefix_.data(), prefixSize_}; }
 
     BlockSource& source_;
     std::size_t blockSize_;
@@ -101,17 +139,34 @@ private:
     BlockIndex index_;
     std::size_t position_ = 0;
     std::size_t filled_ = 0;
+    std::uint64_t bytesRead_ = 0;
     bool sourceExhausted_ = false;
     // The block ended right after a carriage return: a line feed that starts
     // the next block still belongs to that terminator.
     bool lineFeedMayFollow_ = false;
 
-    // The line returned last: inside the block, or assembled in spanningLine_.
+    // The line returned last: inside the block, or its start copied to prefix_.
     bool lineInBlock_ = false;
     std::size_t lineBegin_ = 0;
     std::size_t lineEnd_ = 0;
-    std::string spanningLine_;
+    std::vector<char> prefix_;  // decidingPrefix bytes, allocated once
+    std::size_t prefixSize_ = 0;
     std::uint64_t lineNumber_ = 0;
 };
+
+template <class Piece>
+bool LineReader::streamRest(Piece&& piece) {
+    for (;;) {
+        if (position_ >= filled_ && !readNextBlock()) return true;  // the last line, without a terminator
+        const std::size_t lineEnd = index_.nextCarriageReturn(position_);
+        const std::size_t stop = lineEnd < filled_ ? lineEnd : filled_;
+        if (stop > position_ && !piece(std::string_view(block_.data() + position_, stop - position_))) return false;
+        if (lineEnd < filled_) {
+            finishLineAt(lineEnd);
+            return true;
+        }
+        position_ = filled_;
+    }
+}
 
 }  // namespace removal

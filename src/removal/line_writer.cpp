@@ -16,26 +16,38 @@ void LineWriter::append(const char* data, std::size_t size) noexcept {
     used_ += size;
 }
 
-void LineWriter::writeLine(std::string_view line) {
-    const std::size_t needed = line.size() + sizeof terminator;
-    if (needed > buffer_.size() - used_) {
+void LineWriter::write(std::string_view bytes) {
+    bytesWritten_ += bytes.size();
+    if (bytes.size() > buffer_.size() - used_) {
         flush();
-        if (needed > buffer_.size()) {
+        if (bytes.size() > buffer_.size()) {
             // Longer than the whole buffer: straight through.
-            sink_.writeAll(line.data(), line.size());
-            append(terminator, sizeof terminator);
+            sink_.writeAll(bytes.data(), bytes.size());
             return;
         }
     }
-    append(line.data(), line.size());
+    append(bytes.data(), bytes.size());
+}
+
+void LineWriter::endLine() {
+    if (sizeof terminator > buffer_.size() - used_) flush();
     append(terminator, sizeof terminator);
+    usedByWholeLines_ = used_;
+    bytesWritten_ += sizeof terminator;
+    wholeLineBytes_ = bytesWritten_;
 }
 
 void LineWriter::flush() {
+    usedByWholeLines_ = 0;
     if (used_ == 0) return;
     const std::size_t size = used_;
     used_ = 0;
     sink_.writeAll(buffer_.data(), size);
+}
+
+void LineWriter::flushWholeLines() {
+    used_ = usedByWholeLines_;
+    flush();
 }
 
 }  // namespace removal

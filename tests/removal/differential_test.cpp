@@ -70,4 +70,26 @@ TEST(Differential, ManyKeysReachTheTableLimitAlike) {
     }
 }
 
+TEST(Differential, RecordsAtTheEdgeOfTheirDecidingStartAgree) {
+    // The fifth comma (or the last of fewer) around position 32766, with the
+    // line ending there or going on far past what is copied of it.
+    unsigned number = 0;
+    for (const std::size_t commas : {std::size_t{3}, std::size_t{5}}) {
+        for (std::size_t lastComma = 32762; lastComma <= 32769; ++lastComma) {
+            for (const std::string& tail : {std::string(), std::string("t"), std::string(",x"),
+                                            std::string(40000, 't'), std::string(40000, 't') + ","}) {
+                // "WP," then z's, then ",k" pieces, then the last comma at 1-based position lastComma.
+                std::string record = "WP," + std::string(lastComma - 4 - 2 * (commas - 2), 'z');
+                for (std::size_t k = 2; k < commas; ++k) record += ",k";
+                record += ',';
+                ASSERT_EQ(record.size(), lastComma);
+                const std::string source = "H\r\nWP,1,a,b,c,\r\n" + record + tail + "\r\nWP,2,a,b,d,\r\n";
+                const oracle::Outcome expected = oracle::removeDuplicates(source);
+                for (const std::size_t block : {std::size_t{7}, std::size_t{4096}, removal::LineReader::defaultBlockSize})
+                    expectSameOutcome(source, expected, {}, ++number, {block, 100});
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@ namespace {
 
 using namespace std::string_literals;
 using removal::LineReader;
+using removal::LineStart;
 using removal::ScanMethod;
 using testing_support::MemorySource;
 
@@ -21,9 +22,25 @@ struct ReadCase {
     std::vector<std::string> lines;
 };
 
+// A line from its start and, when the start is not the whole line, the rest
+// as it streams. A start that is not whole is exactly as long as what can
+// decide anything; a line that short is always whole.
+std::string wholeLine(LineReader& reader, const LineStart& start) {
+    std::string line(start.bytes);
+    if (start.whole) return line;
+    EXPECT_EQ(start.bytes.size(), LineReader::decidingPrefix);
+    EXPECT_TRUE(reader.streamRest([&line](std::string_view piece) {
+        line += piece;
+        return true;
+    }));
+    EXPECT_GT(line.size(), LineReader::decidingPrefix);
+    return line;
+}
+
 std::vector<std::string> readAll(LineReader& reader) {
     std::vector<std::string> lines;
-    while (!reader.atEnd()) lines.emplace_back(reader.readLine());
+    LineStart start;
+    while (reader.nextLine(start)) lines.push_back(wholeLine(reader, start));
     return lines;
 }
 
@@ -46,15 +63,26 @@ const ReadCase readCases[] = {
      {std::string(3000, 'x'), std::string(5000, 'y')}},
     {"CommasEverywhere", "WP,a,b,c,d,e,f\r\n,,,,,,,\r,\r\n" + std::string(70, ',') + "\rWP," + std::string(100, 'x') + ",b,c,d,",
      {"WP,a,b,c,d,e,f", ",,,,,,,", ",", std::string(70, ','), "WP," + std::string(100, 'x') + ",b,c,d,"}},
+    {"LongerThanItsDecidingStart", "H\r\n" + std::string(40000, 'x') + "\r\nWP,1,a,b,c,\r\n" + std::string(32768, 'y'),
+     {"H", std::string(40000, 'x'), "WP,1,a,b,c,", std::string(32768, 'y')}},
+    {"AsLongAsItsDecidingStart", std::string(32767, 'x') + "\r\n" + std::string(32767, 'y') + "\r" +
+                                     std::string(32766, 'z'),
+     {std::string(32767, 'x'), std::string(32767, 'y'), std::string(32766, 'z')}},
+    {"LongLinesOfLineFeeds", std::string(70000, '\n') + "\r\n\n", {std::string(70000, '\n'), "\n"}},
     {"RecordsPastWordEdges", std::string(60, 'h') + "\r\nWP,1,a,b,c,\r\n" + std::string(61, 'i') + "\r\nWP,2,a,b,c,",
      {std::string(60, 'h'), "WP,1,a,b,c,", std::string(61, 'i'), "WP,2,a,b,c,"}},
 };
 
+// As the filter reads: the lines that end in the block first, then one line
+// of any length.
 std::vector<std::string> readAllByNextLine(LineReader& reader) {
     std::vector<std::string> lines;
-    std::string_view line;
-    while (reader.nextLine(line)) lines.emplace_back(line);
-    return lines;
+    for (;;) {
+        LineStart start;
+        while (reader.nextLineInBlock(start.bytes)) lines.emplace_back(start.bytes);
+        if (!reader.nextLine(start)) return lines;
+        lines.push_back(wholeLine(reader, start));
+    }
 }
 
 std::vector<ScanMethod> scanMethods() {
@@ -94,11 +122,12 @@ TEST_P(LineReaderTest, FirstCommasAreThoseOfTheLine) {
     const auto& [readCase, blockSize, method] = GetParam();
     MemorySource source(readCase.bytes);
     LineReader reader(source, blockSize, method);
-    std::string_view line;
+    LineStart line;
     while (reader.nextLine(line)) {
         removal::FirstCommas fromMarks;
         reader.firstCommas(fromMarks);
-        const removal::FirstCommas fromLine = removal::findFirstCommas(line);
+        const removal::FirstCommas fromLine = removal::findFirstCommas(line.bytes);
+        if (!line.whole) reader.skipRest();
         ASSERT_EQ(fromMarks.count, fromLine.count) << "line " << reader.lineNumber();
         for (std::size_t k = 0; k < fromLine.count; ++k) ASSERT_EQ(fromMarks.index[k], fromLine.index[k]);
     }
@@ -130,14 +159,31 @@ TEST(LineReader, CountsLinesFromOne) {
     MemorySource source("a\r\nb\rc");
     LineReader reader(source, 2);
     EXPECT_EQ(reader.lineNumber(), 0u);
-    reader.readLine();
+    LineStart line;
+    ASSERT_TRUE(reader.nextLine(line));
     EXPECT_EQ(reader.lineNumber(), 1u);
-    reader.readLine();
-    reader.readLine();
+    ASSERT_TRUE(reader.nextLine(line));
+    ASSERT_TRUE(reader.nextLine(line));
+    EXPECT_EQ(line.bytes, "c");
     EXPECT_EQ(reader.lineNumber(), 3u);
-    EXPECT_TRUE(reader.atEnd());
-    EXPECT_EQ(reader.readLine(), "");
+    EXPECT_FALSE(reader.nextLine(line));
     EXPECT_EQ(reader.lineNumber(), 3u);
+}
+
+TEST(LineReader, ACommaInTheRestIsFoundWithoutReadingFurther) {
+    MemorySource source(std::string(40000, 'x') + "," + std::string(100000, 'y') + "\r\n" +
+                        std::string(40000, 'z') + "\r\nnext");
+    LineReader reader(source, 4096);
+    LineStart line;
+    ASSERT_TRUE(reader.nextLine(line));
+    ASSERT_FALSE(line.whole);
+    EXPECT_TRUE(reader.restHasComma());
+    EXPECT_LT(reader.bytesRead(), 40000u + 4096u);
+
+    MemorySource noComma(std::string(40000, 'z') + "\r\nnext");
+    LineReader secondReader(noComma, 4096);
+    ASSERT_TRUE(secondReader.nextLine(line));
+    EXPECT_FALSE(secondReader.restHasComma());
 }
 
 }  // namespace
