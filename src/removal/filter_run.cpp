@@ -49,7 +49,7 @@ public:
             decideAll();
             return;
         }
-        record.hash = KeyTable::hashOf(record.key);
+        record.hash = keys_.hashOf(record.key);
         keys_.prefetchSlot(record.hash);
         if (pending_ > entryDistance) {
             const PendingRecord& earlier = ring_[(oldest_ + pending_ - 1 - entryDistance) % ringSize];
@@ -78,7 +78,7 @@ public:
         // comma further on stands too far out; no more commas, too few.
         if (outcome == SplitOutcome::TooFewFields && !line.whole && reader.restHasComma())
             outcome = SplitOutcome::PositionOverflow;
-        if (!decide(outcome, key, KeyTable::hashOf(key), reader.lineNumber())) return false;
+        if (!decide(outcome, key, keys_.hashOf(key), reader.lineNumber())) return false;
         writer_.write(line.bytes);
         return true;
     }

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <sys/random.h>
 
 #include "removal/run_failure.h"
 
@@ -11,9 +14,6 @@ namespace removal {
 namespace {
 
 __extension__ using Wide = unsigned __int128;
-
-constexpr std::uint64_t secret0 = 0xa0761d6478bd642fULL;
-constexpr std::uint64_t secret1 = 0xe7037ed1a0b428dbULL;
 
 // The high and low halves of a 128-bit product, folded: mixes well in a
 // handful of cycles.
@@ -41,12 +41,43 @@ inline std::uint64_t load3(const char* data, std::size_t size) noexcept {
 
 }  // namespace
 
+KeyTable::HashSeed KeyTable::HashSeed::random() noexcept {
+    HashSeed seed{};
+    auto* bytes = reinterpret_cast<unsigned char*>(seed.secret);
+    std::size_t filled = 0;
+    while (filled < sizeof seed.secret) {
+        const ssize_t got = ::getrandom(bytes + filled, sizeof seed.secret - filled, 0);
+        if (got > 0) {
+            filled += static_cast<std::size_t>(got);
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    if (filled < sizeof seed.secret) {
+        // No random source (a very old kernel): the clock and an address,
+        // still different for every run.
+        std::uint64_t state = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                              reinterpret_cast<std::uintptr_t>(&seed);
+        for (std::uint64_t& secret : seed.secret) {
+            state += 0x9e3779b97f4a7c15ULL;
+            std::uint64_t mixed = (state ^ (state >> 30)) * 0xbf58476d1ce4e5b9ULL;
+            mixed = (mixed ^ (mixed >> 27)) * 0x94d049bb133111ebULL;
+            secret = mixed ^ (mixed >> 31);
+        }
+    }
+    return seed;
+}
+
 // A multiply-and-fold hash over a few (possibly overlapping) word loads: short
-// keys, the usual case, cost two or three 128-bit products and no loop.
-std::uint64_t KeyTable::hashOf(std::string_view encoded) noexcept {
+// keys, the usual case, cost two or three 128-bit products and no loop. Every
+// value mixed in is first combined with a secret of the run, so that which
+// keys meet in the index can't be known from the code.
+std::uint64_t KeyTable::hashWith(const HashSeed& hashSeed, std::string_view encoded) noexcept {
+    const std::uint64_t secret0 = hashSeed.secret[0];
+    const std::uint64_t secret1 = hashSeed.secret[1];
     const char* data = encoded.data();
     std::size_t size = encoded.size();
-    std::uint64_t seed = secret0 ^ mix(size ^ secret1, secret0);
+    std::uint64_t seed = hashSeed.secret[2] ^ mix(size ^ secret1, secret0);
     std::uint64_t a = 0;
     std::uint64_t b = 0;
     if (size <= 16) {
@@ -76,11 +107,14 @@ std::uint64_t KeyTable::hashOf(std::string_view encoded) noexcept {
     return mix(secret1 ^ size, mix(a ^ secret1, b ^ seed));
 }
 
-KeyTable::KeyTable() : slots_(slotCount) {}
+KeyTable::KeyTable() : KeyTable(HashSeed::random()) {}
+
+KeyTable::KeyTable(const HashSeed& seed) : seed_(seed), slots_(slotCount) {}
 
 namespace {
 
-std::uint32_t tagOf(std::uint64_t hash) noexcept { return static_cast<std::uint32_t>(hash >> 48) << 16; }
+// The hash bits that a slot keeps, where the slot keeps them.
+std::uint32_t slotTag(std::uint64_t hash) noexcept { return KeyTable::tagOf(hash) << 16; }
 
 std::uint32_t loadLength(const char* entry) noexcept {
     std::uint32_t length;
@@ -102,6 +136,7 @@ bool sameBytes(const char* a, const char* b, std::size_t size) noexcept {
 }  // namespace
 
 void KeyTable::clear() noexcept {
+    seed_ = HashSeed::random();
     arena_.clear();
     entryOffsets_.clear();
     std::fill(slots_.begin(), slots_.end(), Slot{});
@@ -113,7 +148,7 @@ std::string_view KeyTable::encodedRow(int number) const noexcept {
 }
 
 int KeyTable::findEncoded(std::string_view encoded, std::uint64_t hash) const noexcept {
-    const std::uint32_t tag = tagOf(hash);
+    const std::uint32_t tag = slotTag(hash);
     for (std::size_t index = hash & (slotCount - 1);; index = (index + 1) & (slotCount - 1)) {
         const Slot slot = slots_[index];
         if (slot.tagAndRow == 0) return 0;
@@ -127,8 +162,8 @@ int KeyTable::findEncoded(std::string_view encoded, std::uint64_t hash) const no
 
 void KeyTable::addEncoded(std::string_view encoded, std::uint64_t hash) {
     if (full())
-        throw RunFailure(FailureKind::KeyTableFull,
-                         "Таблица ключей заполнена: больше 10000 различных ключей не помещается.");
+        throw RunFailure(FailureKind::KeyTableFull, "Таблица ключей заполнена: больше " + std::to_string(capacity) +
+                                                        " различных ключей не помещается.");
     const auto offset = static_cast<std::uint32_t>(arena_.size());
     const auto length = static_cast<std::uint32_t>(encoded.size());
     arena_.append(reinterpret_cast<const char*>(&length), sizeof length);
@@ -137,7 +172,7 @@ void KeyTable::addEncoded(std::string_view encoded, std::uint64_t hash) {
 
     std::size_t index = hash & (slotCount - 1);
     while (slots_[index].tagAndRow != 0) index = (index + 1) & (slotCount - 1);
-    slots_[index] = {offset, tagOf(hash) | static_cast<std::uint32_t>(count())};
+    slots_[index] = {offset, slotTag(hash) | static_cast<std::uint32_t>(count())};
 }
 
 std::optional<int> KeyTable::find(const RecordKeyView& key) const {

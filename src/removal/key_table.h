@@ -21,7 +21,17 @@ class KeyTable {
 public:
     static constexpr int capacity = 10000;
 
+    // The hash's secret values. Drawn anew from the system's random source
+    // for every table and every clear(), so that no file can be prepared
+    // whose keys pile up in one place of the index.
+    struct HashSeed {
+        std::uint64_t secret[3];
+        static HashSeed random() noexcept;
+    };
+
     KeyTable();
+    // With a given seed: tests and the benchmark's crafted keys only.
+    explicit KeyTable(const HashSeed& seed);
 
     // The row holding an equal key, or none.
     std::optional<int> find(const RecordKeyView& key) const;
@@ -47,14 +57,20 @@ public:
         if (slot.tagAndRow != 0) __builtin_prefetch(arena_.data() + slot.offset);
     }
 
-    // Empties the table for another run, keeping its memory.
+    // Empties the table for another run, keeping its memory, with a new seed.
     void clear() noexcept;
 
     int count() const noexcept { return static_cast<int>(entryOffsets_.size()); }
     bool full() const noexcept { return count() >= capacity; }
     RecordKey row(int number) const;
 
-    static std::uint64_t hashOf(std::string_view encoded) noexcept;
+    std::uint64_t hashOf(std::string_view encoded) const noexcept { return hashWith(seed_, encoded); }
+    static std::uint64_t hashWith(const HashSeed& seed, std::string_view encoded) noexcept;
+
+    // Where a hash leads in the index, and the bits of it that a slot keeps
+    // to rule out wrong keys: for tests that the hash spreads keys.
+    static std::size_t slotOf(std::uint64_t hash) noexcept { return hash & (slotCount - 1); }
+    static std::uint32_t tagOf(std::uint64_t hash) noexcept { return static_cast<std::uint32_t>(hash >> 48); }
 
 private:
     std::string_view encodedRow(int number) const noexcept;
@@ -72,7 +88,14 @@ private:
     // its first slot, which costs less than the cache it takes (measured).
     static constexpr std::size_t slotCount = std::size_t{1} << 16;
     static_assert(slotCount > capacity, "a full table must leave empty slots");
+    static_assert(capacity < (1 << 16), "a row number must fit the 16 bits that a slot gives it");
+    // The longest key lies before a record's fifth comma, so within its
+    // first 32766 bytes: a full arena of the longest keys must still be
+    // addressable by 32-bit offsets.
+    static_assert(std::uint64_t{capacity} * (sizeof(std::uint32_t) + lastCommaPosition) < (std::uint64_t{1} << 32),
+                  "arena offsets must fit 32 bits");
 
+    HashSeed seed_;
     // Each entry: the key's length (4 bytes), then its bytes.
     std::string arena_;
     std::vector<std::uint32_t> entryOffsets_;  // by row - 1

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "removal/run_failure.h"
 
@@ -48,7 +51,8 @@ TEST(KeyTable, EncodingKeepsFieldBoundaries) {
     EXPECT_EQ(removal::encodeKey({"b", "c", "d"}), "b,c,d");
     EXPECT_NE(removal::encodeKey({"bc", "", "d"}), removal::encodeKey({"b", "c", "d"}));
     EXPECT_EQ(removal::decodeKey(",c d,"), RecordKey("", "c d", ""));
-    EXPECT_EQ(KeyTable::hashOf(std::string("b,c,d")), KeyTable::hashOf("b,c,d"));
+    const KeyTable table;
+    EXPECT_EQ(table.hashOf(std::string("b,c,d")), table.hashOf("b,c,d"));
 }
 
 TEST(KeyTable, HashesEveryLengthAndByte) {
@@ -66,6 +70,71 @@ TEST(KeyTable, HashesEveryLengthAndByte) {
         }
     }
     EXPECT_FALSE(table.find(removal::decodeKey(",," + base)));
+}
+
+// Keys of every length the hash treats apart (0 to 3, 4 to 16, 17 to 32,
+// longer), in the shapes that records give them.
+std::vector<std::string> hashedKeys() {
+    std::vector<std::string> keys;
+    for (int number = 0; number < 2000; ++number) {
+        const std::string digits = std::to_string(number);
+        keys.push_back(digits.substr(0, 1 + number % 3));
+        keys.push_back("k" + digits + ",c," + digits);
+        keys.push_back("55." + digits + ",37.654321,150");
+        keys.push_back(std::string(40 + number % 50, 'p') + digits);
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+std::size_t distinctCount(std::vector<std::uint64_t> values) {
+    std::sort(values.begin(), values.end());
+    return static_cast<std::size_t>(std::unique(values.begin(), values.end()) - values.begin());
+}
+
+TEST(KeyTableHash, SpreadsKeysOverHashesSlotsAndTags) {
+    const std::vector<std::string> keys = hashedKeys();
+    const KeyTable table;
+    std::vector<std::uint64_t> hashes, slots, tags;
+    for (const std::string& key : keys) {
+        const std::uint64_t hash = table.hashOf(key);
+        hashes.push_back(hash);
+        slots.push_back(KeyTable::slotOf(hash));
+        tags.push_back(KeyTable::tagOf(hash));
+    }
+    // 64-bit hashes of a few thousand keys never meet by chance; slots and
+    // 16-bit tags nearly never (a constant or weak hash gives few values).
+    EXPECT_EQ(distinctCount(hashes), keys.size());
+    EXPECT_GT(distinctCount(slots), keys.size() * 9 / 10);
+    EXPECT_GT(distinctCount(tags), keys.size() * 9 / 10);
+}
+
+TEST(KeyTableHash, EveryTableDrawsItsOwnSeed) {
+    const KeyTable first;
+    KeyTable second;
+    const std::uint64_t before = second.hashOf("b,c,d");
+    EXPECT_NE(first.hashOf("b,c,d"), before);
+    second.clear();
+    EXPECT_NE(second.hashOf("b,c,d"), before);
+    const KeyTable::HashSeed seed{{1, 2, 3}};
+    EXPECT_EQ(KeyTable(seed).hashOf("b,c,d"), KeyTable::hashWith(seed, "b,c,d"));
+}
+
+TEST(KeyTableHash, KeysChosenToMeetUnderOneSeedSpreadUnderAnother) {
+    // What a prepared file would hold: keys that all land in one slot for a
+    // known seed. For the seed a run draws, they spread like any others.
+    const KeyTable::HashSeed known{{0x0123456789abcdefULL, 0xfedcba9876543210ULL, 0x0f1e2d3c4b5a6978ULL}};
+    const std::size_t target = KeyTable::slotOf(KeyTable::hashWith(known, "k0,c,d"));
+    std::vector<std::string> crafted;
+    for (int number = 0; crafted.size() < 40; ++number) {
+        std::string key = "k" + std::to_string(number) + ",c,d";
+        if (KeyTable::slotOf(KeyTable::hashWith(known, key)) == target) crafted.push_back(std::move(key));
+    }
+    const KeyTable table;
+    std::vector<std::uint64_t> slots;
+    for (const std::string& key : crafted) slots.push_back(KeyTable::slotOf(table.hashOf(key)));
+    EXPECT_GT(distinctCount(slots), crafted.size() - 3);
 }
 
 }  // namespace
