@@ -4,21 +4,27 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 #include "window/application.h"
+#include "window/display_start.h"
 #include "window/frm2.h"
 
 int main(int argc, char* argv[]) {
     if (!window::displayAvailable()) {
         std::fputs("Удаление дублей: нет дисплея (не задан DISPLAY или WAYLAND_DISPLAY), окно показать негде.\n",
                    stderr);
-        return 2;
+        return window::noDisplayStatus;
     }
     // A file-size limit then fails the write with an error the user is told
     // about, instead of killing the program mid-run.
     std::signal(SIGXFSZ, SIG_IGN);
 
+    // A display that can't be opened (a stale DISPLAY, no plugin for the
+    // session) ends the start with one line and status 2, not a core dump.
+    auto displayGuard = std::make_unique<window::DisplayStartGuard>();
     QApplication application(argc, argv);
+    displayGuard.reset();
     window::installRussianTranslation(application);
     window::setApplicationIdentity(application);
 
