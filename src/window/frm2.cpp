@@ -66,6 +66,9 @@ frm2::frm2(QWidget* parent)
         lbl[index]->setAlignment(Qt::AlignRight | Qt::AlignTop);
         lbl[index]->setTextFormat(Qt::PlainText);
         lbl[index]->setFocusPolicy(Qt::NoFocus);
+        // Screen readers name the box by its caption. The caption holds no
+        // '&', so the buddy adds no access key.
+        lbl[index]->setBuddy(txtBox[index]);
     }
 
     chkBox = new QCheckBox(QString::fromUtf8("Без вопросов затереть прошлый итоговый файл"), this);
@@ -114,6 +117,9 @@ removal::Answer frm2::askYesNo(const std::string& text) {
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(applicationTitle), QString::fromStdString(text),
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::Yes);
+    // Russian even where Qt's own translations are not installed.
+    box.button(QMessageBox::Yes)->setText(QString::fromUtf8("Да"));
+    box.button(QMessageBox::No)->setText(QString::fromUtf8("Нет"));
     return box.exec() == QMessageBox::Yes ? removal::Answer::Yes : removal::Answer::No;
 }
 

@@ -17,5 +17,9 @@ for file in ./usr/bin/udalenie-dubley \
 done
 depends=$(dpkg-deb -f "$package" Depends)
 grep -q 'libqt6widgets6' <<<"$depends" || { echo "FAIL: no dependency on Qt Widgets: $depends" >&2; exit 1; }
+# The font the captions are laid out for; Qt's Wayland plugin.
+grep -q 'fonts-liberation2' <<<"$depends" || { echo "FAIL: no dependency on the window's font: $depends" >&2; exit 1; }
+recommends=$(dpkg-deb -f "$package" Recommends)
+grep -q 'qt6-wayland' <<<"$recommends" || { echo "FAIL: qt6-wayland is not recommended: $recommends" >&2; exit 1; }
 [ -n "$(dpkg-deb -f "$package" Maintainer)" ] || { echo "FAIL: no maintainer" >&2; exit 1; }
 echo "PASS: $(basename "$package")"

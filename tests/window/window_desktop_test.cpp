@@ -1,0 +1,116 @@
+// What the window offers a desktop beyond its layout: names for screen
+// readers, captions that fit with the packaged font, and Russian answers in
+// the question whether or not Qt's translations are installed.
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTranslator>
+#include <QtTest>
+
+#include "modal_answerer.h"
+#include "window/application.h"
+#include "window/frm2.h"
+
+using testing_support::ModalAnswerer;
+using window::frm2;
+
+class WindowDesktopTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void screenReadersNameEveryControl_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("accessibleName");
+        QTest::addColumn<QAccessible::Role>("role");
+        QTest::newRow("frm2") << "frm2" << "Удаление дублей" << QAccessible::Client;
+        QTest::newRow("txtBox(0)") << "txtBox(0)" << "Исходный файл :" << QAccessible::EditableText;
+        QTest::newRow("txtBox(1)") << "txtBox(1)" << "Итоговый файл :" << QAccessible::EditableText;
+        QTest::newRow("chkBox") << "chkBox" << "Без вопросов затереть прошлый итоговый файл" << QAccessible::CheckBox;
+        QTest::newRow("cmd") << "cmd" << "УДАЛЕНИЕ" << QAccessible::Button;
+    }
+    void screenReadersNameEveryControl() {
+        QFETCH(QString, name);
+        QFETCH(QString, accessibleName);
+        QFETCH(QAccessible::Role, role);
+        frm2 window;
+        window.show();
+        QWidget* control = name == QLatin1String("frm2") ? &window : window.findChild<QWidget*>(name);
+        QVERIFY(control != nullptr);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(accessible != nullptr);
+        QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
+        QCOMPARE(accessible->role(), role);
+    }
+
+    void labelsNameTheirBoxesWithoutAccessKeys() {
+        frm2 window;
+        for (int index = 0; index < 2; ++index) {
+            QCOMPARE(window.lbl[index]->buddy(), window.txtBox[index]);
+            QVERIFY(!window.lbl[index]->text().contains(QLatin1Char('&')));
+        }
+    }
+
+    // The window's font must be one whose widths the layout was made for;
+    // the package depends on it. A fallback face is wider and cuts captions.
+    void captionsShowWholeWithThePackagedFont() {
+        frm2 window;
+        window.show();
+        const QString family = QFontInfo(window.font()).family();
+        QVERIFY2(window.font().families().contains(family),
+                 qPrintable(QStringLiteral("the window's font fell back to ") + family));
+
+        for (QLabel* label : window.lbl) {
+            const QSize needed = label->sizeHint();
+            QVERIFY2(needed.width() <= label->width() && needed.height() <= label->height(),
+                     qPrintable(label->text()));
+        }
+        // The check box's caption in the room its style leaves beside the box.
+        QStyleOptionButton option;
+        option.initFrom(window.chkBox);
+        option.text = window.chkBox->text();
+        const QRect captionRoom = window.chkBox->style()->subElementRect(QStyle::SE_CheckBoxContents, &option,
+                                                                        window.chkBox);
+        const QFontMetrics metrics = window.chkBox->fontMetrics();
+        QVERIFY2(metrics.horizontalAdvance(option.text) <= captionRoom.width(),
+                 qPrintable(QStringLiteral("the check box's caption needs %1 px of %2")
+                                .arg(metrics.horizontalAdvance(option.text))
+                                .arg(captionRoom.width())));
+        QVERIFY(metrics.height() <= captionRoom.height());
+        const int buttonTextWidth = window.cmd->fontMetrics().horizontalAdvance(window.cmd->text());
+        QVERIFY(buttonTextWidth + 2 * window.cmd->style()->pixelMetric(QStyle::PM_ButtonMargin) <=
+                window.cmd->width());
+    }
+
+    void questionButtonsAreRussian_data() {
+        QTest::addColumn<bool>("translated");
+        QTest::newRow("without Qt's translations") << false;
+        QTest::newRow("with Qt's translations") << true;
+    }
+    void questionButtonsAreRussian() {
+        QFETCH(bool, translated);
+        const QList<QTranslator*> installed = qApp->findChildren<QTranslator*>();
+        for (QTranslator* translator : installed) QCoreApplication::removeTranslator(translator);
+        if (translated) window::installRussianTranslation(*qApp);
+
+        frm2 window;
+        window.show();
+        ModalAnswerer answerer({QMessageBox::No});
+        QCOMPARE(window.askYesNo("Можно ли затереть существующий итоговый файл x"), removal::Answer::No);
+        QCOMPARE(answerer.seen.size(), 1);
+        const auto& box = answerer.seen.first();
+        QCOMPARE(box.buttons.size(), 2);
+        QVERIFY2(box.buttons.contains(QStringLiteral("Да")), qPrintable(box.buttons.join(QLatin1Char(','))));
+        QVERIFY2(box.buttons.contains(QStringLiteral("Нет")), qPrintable(box.buttons.join(QLatin1Char(','))));
+        QCOMPARE(box.defaultButton, QStringLiteral("Да"));
+        qDeleteAll(qApp->findChildren<QTranslator*>());
+    }
+};
+
+QTEST_MAIN(WindowDesktopTest)
+#include "window_desktop_test.moc"
