@@ -95,7 +95,8 @@ void notePlatformMessage(PlatformAttempts& attempts, const QString& message) {
     // Qt's wording: 'Could not find the Qt platform plugin "NAME" in "…"' for
     // a plugin that is not installed, 'Could not load … "NAME" … even though
     // it was found.' for one that could not open its display.
-    static const QRegularExpression pattern(QStringLiteral(R"re(^Could not (find|load) the Qt platform plugin "([^"]+)")re"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"re(^Could not (find|load) the Qt platform plugin "([^"]+)")re"));
     const QRegularExpressionMatch match = pattern.match(message);
     if (!match.hasMatch()) return;
     QStringList& list = match.captured(1) == QLatin1String("find") ? attempts.missing : attempts.failed;
@@ -115,7 +116,8 @@ QString displayFailureLine(const PlatformAttempts& attempts, const DisplayEnviro
     if (reasons.isEmpty()) {
         reasons << (environment.requested.isEmpty()
                         ? QString::fromUtf8("ни один дисплей не открывается")
-                        : QString::fromUtf8("платформа Qt «%1» (QT_QPA_PLATFORM) не открывается").arg(environment.requested));
+                        : QString::fromUtf8("платформа Qt «%1» (QT_QPA_PLATFORM) не открывается")
+                              .arg(environment.requested));
     }
     return QString::fromUtf8("Удаление дублей: окно показать негде: %1.").arg(reasons.join(QStringLiteral("; ")));
 }

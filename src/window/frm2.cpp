@@ -15,6 +15,7 @@
 
 #include "removal/run_failure.h"
 #include "window/application.h"
+#include "window/path_field.h"
 #include "window/twips.h"
 #include "window/wait_cursor.h"
 
@@ -59,6 +60,7 @@ frm2::frm2(QWidget* parent)
         txtBox[index]->setGeometry(twipsRect(1800, textTops[index], 2412, 372));
         txtBox[index]->setFont(textBoxFont());
         txtBox[index]->setMaxLength(std::numeric_limits<int>::max());
+        installPathField(txtBox[index], index == 0 ? PathRole::Source : PathRole::Result);
 
         lbl[index] = new QLabel(QString::fromUtf8(captions[index]), this);
         lbl[index]->setObjectName(QStringLiteral("lbl(%1)").arg(index));

@@ -1,0 +1,61 @@
+#include "window/path_drop.h"
+
+#include <QDir>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
+
+namespace window {
+
+namespace {
+
+bool carriesLinks(const QMimeData* data) { return data != nullptr && !data->urls().isEmpty(); }
+
+}  // namespace
+
+QString droppedLocalPath(const QMimeData& data) {
+    const QList<QUrl> links = data.urls();
+    if (links.isEmpty()) return {};
+    QUrl first = links.first();
+    // file://host/… names a file on another machine; file://localhost/… this one's.
+    const bool onThisMachine = first.host().isEmpty() || first.host() == QLatin1String("localhost");
+    if (!first.isLocalFile() || !onThisMachine) return {};
+    first.setHost(QString());
+    const QString path = first.toLocalFile();
+    // A folder comes as "…/name/": its path is the folder's, without the slash.
+    return path.isEmpty() ? QString() : QDir::cleanPath(path);
+}
+
+PathDropFilter::PathDropFilter(QLineEdit* field) : QObject(field), field_(field) {
+    field->installEventFilter(this);
+}
+
+bool PathDropFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != field_) return false;
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!carriesLinks(drop->mimeData())) return false;  // plain text: the text box's own way
+        const QString path = droppedLocalPath(*drop->mimeData());
+        if (path.isEmpty()) {
+            drop->ignore();
+            return true;
+        }
+        drop->acceptProposedAction();
+        if (event->type() == QEvent::Drop) {
+            // Through the editing commands, so that Undo brings the old text back.
+            field_->selectAll();
+            field_->insert(path);
+            field_->setFocus(Qt::OtherFocusReason);
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+}  // namespace window

@@ -1,0 +1,13 @@
+#include "window/path_field.h"
+
+#include <QLineEdit>
+
+#include "window/path_drop.h"
+
+namespace window {
+
+void installPathField(QLineEdit* field, PathRole /*role*/) {
+    new PathDropFilter(field);
+}
+
+}  // namespace window

@@ -1,0 +1,13 @@
+#pragma once
+
+class QLineEdit;
+
+namespace window {
+
+// What a path field names, which decides how a file is chosen for it.
+enum class PathRole { Source, Result };
+
+// Gives a path field the desktop's ways of naming a file: dropping one on it.
+void installPathField(QLineEdit* field, PathRole role);
+
+}  // namespace window

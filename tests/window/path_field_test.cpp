@@ -1,0 +1,121 @@
+// The path fields' desktop ways of naming a file: drops, completion and the
+// context menu's file dialog.
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include "window/frm2.h"
+
+using window::frm2;
+
+namespace {
+
+// What is dragged: links (text/uri-list) and the text a file manager sends along.
+struct Dragged {
+    QList<QUrl> links;
+    QString text;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Dragged)
+
+class PathFieldTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir folder;
+
+    QString inFolder(const QString& name) const { return folder.filePath(name); }
+
+    // Sends a drag over the field and a drop at its right end, as a file
+    // manager's drag does; returns whether the field took the drop.
+    static bool dropOn(QLineEdit* field, const Dragged& dragged) {
+        QMimeData data;
+        if (!dragged.links.isEmpty()) data.setUrls(dragged.links);
+        if (!dragged.text.isNull()) data.setText(dragged.text);
+        const QPoint end(field->width() - 3, field->height() / 2);
+        QDragEnterEvent enter(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent drop(QPointF(end), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field, &drop);
+        return drop.isAccepted();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(folder.isValid());
+        for (const char* name : {"plain.txt", "имя с пробелами.txt", "second.txt"}) {
+            QFile file(inFolder(QString::fromUtf8(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("папка")));
+    }
+
+    void dropsNameLocalFilesAndRefuseOtherLinks_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<Dragged>("dragged");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("expected");  // the field's text afterwards; "%1" stands for the folder
+
+        const QString defaults[] = {QStringLiteral("ddd.txt"), QStringLiteral("ddd_new.txt")};
+        const auto local = [&](const char* name) { return QUrl::fromLocalFile(inFolder(QString::fromUtf8(name))); };
+        for (int index = 0; index < 2; ++index) {
+            const QString field = QStringLiteral("txtBox(%1): ").arg(index);
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(field + QLatin1String(name)));
+            };
+            row("local file") << index << Dragged{{local("plain.txt")}, local("plain.txt").toString()} << true
+                              << "%1/plain.txt";
+            // As a file manager sends it: percent-encoded UTF-8.
+            const QUrl encoded(QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(
+                                   inFolder(QString::fromUtf8("имя с пробелами.txt")), "/")));
+            row("spaces and Cyrillic letters") << index << Dragged{{encoded}, encoded.toString()} << true
+                                               << QString::fromUtf8("%1/имя с пробелами.txt");
+            row("several files: the first") << index << Dragged{{local("second.txt"), local("plain.txt")}, {}}
+                                            << true << "%1/second.txt";
+            row("a folder") << index << Dragged{{QUrl(local("папка").toString() + QLatin1Char('/'))}, {}} << true
+                            << QString::fromUtf8("%1/папка");
+            const QUrl viaLocalhost(QStringLiteral("file://localhost") + inFolder(QStringLiteral("plain.txt")));
+            row("file://localhost/…") << index << Dragged{{viaLocalhost}, {}} << true << "%1/plain.txt";
+            const QUrl remote(QStringLiteral("https://example.org/ddd.txt"));
+            row("a remote link") << index << Dragged{{remote}, remote.toString()} << false << defaults[index];
+            const QUrl otherMachine(QStringLiteral("file://fileserver/share/ddd.txt"));
+            row("a file on another machine") << index << Dragged{{otherMachine}, {}} << false << defaults[index];
+            row("a remote link before a local file")
+                << index << Dragged{{remote, local("plain.txt")}, {}} << false << defaults[index];
+            row("plain text") << index << Dragged{{}, QStringLiteral("_x")} << true << defaults[index] + "_x";
+        }
+    }
+    void dropsNameLocalFilesAndRefuseOtherLinks() {
+        QFETCH(int, index);
+        QFETCH(Dragged, dragged);
+        QFETCH(bool, taken);
+        QFETCH(QString, expected);
+        frm2 window;
+        window.show();
+        QLineEdit* field = window.txtBox[index];
+        QCOMPARE(dropOn(field, dragged), taken);
+        QCOMPARE(field->text(), expected.contains(QLatin1String("%1")) ? expected.arg(folder.path()) : expected);
+        // The other field is never touched.
+        QCOMPARE(window.txtBox[1 - index]->text(), QString(index == 0 ? "ddd_new.txt" : "ddd.txt"));
+    }
+
+    void aDroppedPathCanBeUndone() {
+        frm2 window;
+        window.show();
+        QVERIFY(dropOn(window.txtBox[0], Dragged{{QUrl::fromLocalFile(inFolder(QStringLiteral("plain.txt")))}, {}}));
+        window.txtBox[0]->undo();
+        QCOMPARE(window.txtBox[0]->text(), QStringLiteral("ddd.txt"));
+    }
+};
+
+QTEST_MAIN(PathFieldTest)
+#include "path_field_test.moc"
