@@ -24,6 +24,14 @@ wait_for_windows() {
   fail "expected $1 window(s), saw: $(windows_titled | wc -l)"
 }
 newest_window() { windows_titled | tail -n 1; }
+# Waits up to 10 s for window $1 to be gone from the screen.
+wait_until_gone() {
+  for _ in $(seq 100); do
+    windows_titled | grep -qx "$1" || return 0
+    sleep 0.1
+  done
+  fail "window $1 stayed open"
+}
 
 printf 'H\r\nWP,1,a,b,c,\r\nWP,2,a,b,c,\r\nWP,3,a,b,d,\r\n' > "$work/ddd.txt"
 printf 'old result' > "$work/ddd_new.txt"
@@ -50,10 +58,12 @@ xdotool mousemove --sync $((X + 96 + 60)) $((Y + 120 + 12)) click 1
 wait_for_windows 2
 question=$(newest_window)
 xdotool windowfocus --sync "$question" key Return   # Yes is the default button
+# The summary comes after the question has closed; until then the question
+# itself may still be listed.
+wait_until_gone "$question"
 wait_for_windows 2
-sleep 0.3
 summary=$(newest_window)
-[ "$summary" != "$main" ] || fail "no summary box"
+[ "$summary" != "$main" ] && [ "$summary" != "$question" ] || fail "no summary box"
 xdotool windowfocus --sync "$summary" key Return
 for _ in $(seq 100); do [ "$(windows_titled | wc -l)" -eq 1 ] && break; sleep 0.1; done
 [ "$(windows_titled | wc -l)" -eq 1 ] || fail "the summary box stayed open"

@@ -156,6 +156,7 @@ private slots:
         }
         QTest::qWait(100);
         QVERIFY(answerer.seen.isEmpty());
+        QVERIFY(!answerer.unexpectedBox);
         QVERIFY(!QFile::exists(result()));
     }
 
@@ -224,6 +225,7 @@ private slots:
         ModalAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok});
         QTest::mouseClick(window->cmd, Qt::LeftButton);
         QCOMPARE(answerer.seen.size(), 2);
+        QVERIFY(!answerer.timedOut && !answerer.unexpectedBox);
         const auto& summary = answerer.seen.at(1);
         QCOMPARE(summary.text, QStringLiteral("Сформировано 4 строк."));
         QCOMPARE(summary.icon, QMessageBox::NoIcon);

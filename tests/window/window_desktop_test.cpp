@@ -103,6 +103,7 @@ private slots:
         ModalAnswerer answerer({QMessageBox::No});
         QCOMPARE(window.askYesNo("Можно ли затереть существующий итоговый файл x"), removal::Answer::No);
         QCOMPARE(answerer.seen.size(), 1);
+        QVERIFY(!answerer.timedOut && !answerer.unexpectedBox);
         const auto& box = answerer.seen.first();
         QCOMPARE(box.buttons.size(), 2);
         QVERIFY2(box.buttons.contains(QStringLiteral("Да")), qPrintable(box.buttons.join(QLatin1Char(','))));
