@@ -1,6 +1,7 @@
 #include "removal/filter_run.h"
 
 #include <array>
+#include <exception>
 #include <stdexcept>
 
 #include "removal/line_reader.h"
@@ -171,14 +172,51 @@ FilterOutcome filterLines(BlockSource& source, ByteSink& sink, KeyTable& keys, c
         outcome = copyKeptLines(reader, gauge, writer, keys, sourcePath);
     } catch (...) {
         // The result must hold exactly what was written before the failure;
-        // the failure itself goes on to the caller unchanged.
+        // the failure itself goes on to the caller, unless the lines before
+        // it can't be written either: then that is said too.
+        const std::exception_ptr first = std::current_exception();
         try {
             writer.flushWholeLines();
-        } catch (...) {
+        } catch (const RunFailure& writeFailure) {
+            throw writeFailedAfter(writeFailure, first);
         }
         throw;
     }
     writer.flush();
+    return outcome;
+}
+
+int filterIntoResult(BlockSource& source, ResultSink& result, KeyTable& keys, const std::filesystem::path& sourcePath,
+                     const FilterSizes& sizes) {
+    UnwatchedProgress unwatched;
+    return filterIntoResult(source, result, keys, sourcePath, unwatched, 0, sizes).kept;
+}
+
+FilterOutcome filterIntoResult(BlockSource& source, ResultSink& result, KeyTable& keys,
+                               const std::filesystem::path& sourcePath, RunProgress& progress,
+                               std::uint64_t sourceSize, const FilterSizes& sizes) {
+    FilterOutcome outcome;
+    try {
+        outcome = filterLines(source, result, keys, sourcePath, progress, sourceSize, sizes);
+    } catch (...) {
+        const std::exception_ptr first = std::current_exception();
+        try {
+            result.commit();
+            result.close();
+        } catch (const RunFailure& later) {
+            result.closeQuietly();
+            if (later.kind() != FailureKind::WriteFailed) throw;  // the result is the source: nothing was written
+            throw writeFailedAfter(later, first);
+        }
+        throw;
+    }
+    try {
+        result.commit();
+        result.close();
+    } catch (...) {
+        result.closeQuietly();
+        throw;
+    }
     return outcome;
 }
 
@@ -199,8 +237,8 @@ int FilterRun::filterRecords() {
 
 FilterOutcome FilterRun::filterRecords(RunProgress& progress) {
     if (!source_.isOpen() || !result_.isOpen()) throw std::logic_error("FilterRun::filterRecords before both files are open");
-    const FilterOutcome outcome = filterLines(source_, result_, keys_, sourcePath_, progress, source_.size());
-    result_.close();
+    const FilterOutcome outcome =
+        filterIntoResult(source_, result_, keys_, sourcePath_, progress, source_.size(), sizes_);
     source_.close();
     return outcome;
 }

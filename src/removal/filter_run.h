@@ -6,6 +6,7 @@
 #include "removal/line_reader.h"
 #include "removal/line_writer.h"
 #include "removal/result_file.h"
+#include "removal/result_sink.h"
 #include "removal/run_progress.h"
 #include "removal/source_file.h"
 
@@ -17,12 +18,19 @@ struct FilterOutcome {
     bool cancelled = false;  // stopped on request before the end of the source
 };
 
+// The sizes of the filter's read block and write buffer. Tests and fuzzers
+// shrink them to put block boundaries everywhere.
+struct FilterSizes {
+    std::size_t readBlock = LineReader::defaultBlockSize;
+    std::size_t writeBuffer = LineWriter::defaultBufferSize;
+};
+
 // One pass from a source file to a result file: the header line, then the
 // first WP record of every key. Driven in steps, because the overwrite
 // question comes after the source is open and before the result is created.
 class FilterRun {
 public:
-    FilterRun() = default;
+    explicit FilterRun(const FilterSizes& sizes = {}) : sizes_(sizes) {}
     FilterRun(const FilterRun&) = delete;
     FilterRun& operator=(const FilterRun&) = delete;
     ~FilterRun() { abandon(); }
@@ -33,7 +41,7 @@ public:
     void createResult(const std::filesystem::path& resultPath);
     // Copies the header and keeps the first record of every key; closes both
     // files and returns n, the WP records written. Whatever ends it early, the
-    // lines written before are in the result file.
+    // lines written before are in the result file, on the disk.
     int filterRecords();
     // The same, telling `progress` how far it is; `progress` may stop it at a
     // line boundary, which leaves the result holding the header and the
@@ -42,17 +50,11 @@ public:
     void abandon() noexcept;  // closes whatever is open; safe after a failure and twice
 
 private:
+    FilterSizes sizes_;
     std::filesystem::path sourcePath_;
     SourceFile source_;
     ResultFile result_;
     KeyTable keys_;
-};
-
-// The sizes of the filter's read block and write buffer. Tests and fuzzers
-// shrink them to put block boundaries everywhere.
-struct FilterSizes {
-    std::size_t readBlock = LineReader::defaultBlockSize;
-    std::size_t writeBuffer = LineWriter::defaultBufferSize;
 };
 
 // The filter itself, between any source and sink: writes the header and the
@@ -66,5 +68,19 @@ int filterLines(BlockSource& source, ByteSink& sink, KeyTable& keys, const std::
 // RunProgress); `sourceSize` is the source's size as far as known.
 FilterOutcome filterLines(BlockSource& source, ByteSink& sink, KeyTable& keys, const std::filesystem::path& sourcePath,
                           RunProgress& progress, std::uint64_t sourceSize, const FilterSizes& sizes = {});
+
+// The filter into a result: whatever ends the filtering, its end or a
+// failure, the lines written are committed (put in place, on the disk) and
+// the result closed before the outcome goes on: n returned, or the failure
+// raised. A write failure on the way out after another failure is raised as
+// WriteFailed naming both; a result found to be the source as
+// ResultAlreadyOpen.
+int filterIntoResult(BlockSource& source, ResultSink& result, KeyTable& keys, const std::filesystem::path& sourcePath,
+                     const FilterSizes& sizes = {});
+// The same, telling `progress` how far it is; a stop keeps and commits the
+// records decided so far, like the end of the source.
+FilterOutcome filterIntoResult(BlockSource& source, ResultSink& result, KeyTable& keys,
+                               const std::filesystem::path& sourcePath, RunProgress& progress,
+                               std::uint64_t sourceSize, const FilterSizes& sizes = {});
 
 }  // namespace removal

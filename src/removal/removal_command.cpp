@@ -1,8 +1,8 @@
 #include "removal/removal_command.h"
 
-#include <glob.h>
 #include <sys/stat.h>
 
+#include "removal/file_name_pattern.h"
 #include "removal/filter_run.h"
 
 namespace removal {
@@ -17,17 +17,6 @@ bool isRegularFile(const char* path) {
     return ::stat(path, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-bool patternMatchesRegularFile(const std::string& pattern) {
-    glob_t matches{};
-    // GLOB_PERIOD: dot files count as existing, as they do when named in full.
-    const int outcome = ::glob(pattern.c_str(), GLOB_NOESCAPE | GLOB_NOSORT | GLOB_PERIOD, nullptr, &matches);
-    bool found = false;
-    if (outcome == 0)
-        for (std::size_t i = 0; i < matches.gl_pathc && !found; ++i) found = isRegularFile(matches.gl_pathv[i]);
-    ::globfree(&matches);
-    return found;
-}
-
 // "запись", "записи" or "записей", as the number asks.
 const char* recordsWord(int count) {
     const int lastTwo = count % 100;
@@ -40,9 +29,8 @@ const char* recordsWord(int count) {
 }  // namespace
 
 bool resultExists(const std::filesystem::path& path) {
-    const std::string& text = path.native();
-    if (text.find_first_of("*?") != std::string::npos) return patternMatchesRegularFile(text);
-    return isRegularFile(text.c_str());
+    if (nameHoldsWildcard(path)) return patternMatchesRegularFile(path);
+    return isRegularFile(path.c_str());
 }
 
 void runRemoval(RemovalView& view) {

@@ -37,7 +37,8 @@ public:
 void runRemoval(RemovalView& view);
 
 // True when the path names an existing regular file (links followed), or,
-// when it holds * or ?, when the pattern matches one. Directories don't count.
+// when its file name holds * or ?, when that pattern matches one in its
+// folder. Directories, devices and pipes don't count.
 bool resultExists(const std::filesystem::path& path);
 
 }  // namespace removal

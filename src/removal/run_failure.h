@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -26,19 +27,27 @@ private:
 const char* failureKindTitle(FailureKind kind) noexcept;
 
 // The system's own text for an errno value, in the user's language when the
-// system has it.
+// system has it, always as UTF-8.
 std::string systemErrorText(int errorNumber);
 
 // Builders for the descriptions, so that every failure of a kind reads the same
-// wherever it is raised. Line numbers count source lines from 1.
+// wherever it is raised. Line numbers count source lines from 1. A file is
+// named as typed and, when the path is relative, with the folder it was taken
+// in (the current folder when the description is made).
 RunFailure sourceNotFound(const std::filesystem::path& source);
 RunFailure sourceUnreadable(const std::filesystem::path& source, const std::string& reason);
 RunFailure resultAlreadyOpen(const std::filesystem::path& result);
+// Where the file system can't tell two files apart by device and inode: the
+// result holds exactly the source's bytes.
+RunFailure resultSameOrExactCopy(const std::filesystem::path& result);
 RunFailure resultNotCreatable(const std::filesystem::path& result, const std::string& reason);
 RunFailure sourceEmpty(const std::filesystem::path& source);
 RunFailure recordTooFewFields(const std::filesystem::path& source, std::uint64_t lineNumber);
 RunFailure positionOverflow(const std::filesystem::path& source, std::uint64_t lineNumber);
 RunFailure keyTableFull(const std::filesystem::path& source, std::uint64_t lineNumber);
 RunFailure writeFailed(const std::filesystem::path& result, const std::string& reason);
+// A write that failed while the lines before another failure were being put
+// in the result: a WriteFailed that names that first failure too.
+RunFailure writeFailedAfter(const RunFailure& writeFailure, const std::exception_ptr& firstFailure);
 
 }  // namespace removal

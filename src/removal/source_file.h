@@ -22,6 +22,7 @@ public:
     bool isSameFileAs(const struct stat& other) const noexcept;
     // The file's size when it was opened.
     std::uint64_t size() const noexcept { return static_cast<std::uint64_t>(identity_.st_size); }
+    int descriptor() const noexcept { return fd_.get(); }
 
     std::size_t readBlock(char* buffer, std::size_t capacity) override;
 

@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "removal/filter_run.h"
@@ -39,7 +44,7 @@ std::string tenThousandAndOneKeys() {
 }
 
 // What the result path holds afterwards.
-enum class ResultState { Untouched, Absent, Empty, Prefix, Exact };
+enum class ResultState { Untouched, Absent, Empty, Exact };
 
 struct Fault {
     const char* name;
@@ -51,9 +56,38 @@ struct Fault {
     bool asked = false;
     ResultState result = ResultState::Exact;
     std::string expectedResult = sampleResult;
+    const char* inDescription = nullptr;
 };
 
 std::string at(const TempFolder& folder, const char* name) { return (folder / name).string(); }
+
+// A socket file at the path, as a program listening there leaves it.
+void bindSocket(const std::filesystem::path& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.native().size(), sizeof address.sun_path);
+    path.native().copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+// Holds an exclusive lock on a file, as a second run writing it would.
+class LockedFile {
+public:
+    explicit LockedFile(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
+        EXPECT_GE(fd_, 0);
+        EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+    }
+    ~LockedFile() { ::close(fd_); }
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
+
+private:
+    int fd_;
+};
+std::unique_ptr<LockedFile> lockedResult;
 
 const Fault faults[] = {
     {.name = "MissingSource",
@@ -145,9 +179,56 @@ const Fault faults[] = {
     {.name = "ResultNameWithQuestionMark",
      .arrange = [](const TempFolder& f, FakeView& v) { v.texts[1] = at(f, "ddd_new.tx?"); },
      .failure = FailureKind::ResultNotCreatable, .result = ResultState::Absent},
-    {.name = "ResultOnAFullDevice",
+    // A device or a terminal is refused before anything is written: it is
+    // not a regular file, so it doesn't "exist" and nobody was asked.
+    {.name = "ResultIsACharacterDevice",
      .arrange = [](const TempFolder&, FakeView& v) { v.texts[1] = "/dev/full"; },
-     .failure = FailureKind::WriteFailed, .result = ResultState::Untouched},
+     .failure = FailureKind::ResultNotCreatable, .result = ResultState::Untouched},
+    {.name = "ResultIsATerminalNobodyReads",
+     .arrange = [](const TempFolder&, FakeView& v) { v.texts[1] = "/dev/ptmx"; },
+     .failure = FailureKind::ResultNotCreatable, .result = ResultState::Untouched},
+    {.name = "ResultIsALinkToADevice",
+     .arrange = [](const TempFolder& f, FakeView& v) {
+         std::filesystem::create_symlink("/dev/null", f / "ddd_new.txt");
+         v.checkState = 1;
+     },
+     .failure = FailureKind::ResultNotCreatable, .result = ResultState::Untouched},
+    {.name = "ResultIsASocket",
+     .arrange = [](const TempFolder& f, FakeView&) { bindSocket(f / "ddd_new.txt"); },
+     .failure = FailureKind::ResultNotCreatable, .result = ResultState::Untouched},
+    {.name = "ResultNameEndsWithSlashInMissingFolder",
+     .arrange = [](const TempFolder& f, FakeView& v) { v.texts[1] = at(f, "nofolder/ddd_new.txt/"); },
+     .failure = FailureKind::ResultNotCreatable, .result = ResultState::Absent,
+     .inDescription = "косой чертой"},
+    {.name = "ResultNameEndsWithSlashAfterAFile",
+     .arrange = [](const TempFolder& f, FakeView& v) {
+         writeFile(f / "ddd_new.txt", "old");
+         v.texts[1] = at(f, "ddd_new.txt/");
+     },
+     .failure = FailureKind::ResultNotCreatable, .result = ResultState::Untouched, .inDescription = "косой чертой"},
+    // Brackets and a star in a folder's name are that folder's name.
+    {.name = "ResultInAFolderNamedWithWildcards",
+     .arrange = [](const TempFolder& f, FakeView& v) {
+         std::filesystem::create_directory(f / "a*[1]?");
+         v.texts[1] = at(f, "a*[1]?/ddd_new.txt");
+     },
+     .failure = std::nullopt},
+    {.name = "ResultNameWithBrackets",
+     .arrange = [](const TempFolder& f, FakeView& v) {
+         writeFile(f / "a[1]x.txt", "old");
+         v.texts[1] = at(f, "a[1]x.txt");
+         v.answers = {Answer::Yes};
+     },
+     .failure = std::nullopt, .asked = true},
+    // Another program (or a second window) writing the same result.
+    {.name = "ResultLockedByAnotherProgram",
+     .arrange = [](const TempFolder& f, FakeView& v) {
+         writeFile(f / "ddd_new.txt", "old");
+         v.checkState = 1;
+         lockedResult = std::make_unique<LockedFile>(f / "ddd_new.txt");
+     },
+     .failure = FailureKind::ResultNotCreatable, .result = ResultState::Untouched,
+     .inDescription = "файл занят другой программой"},
     {.name = "EmptySource", .sourceBytes = "", .failure = FailureKind::SourceEmpty, .result = ResultState::Empty},
     {.name = "TenThousandAndFirstKey", .sourceBytes = tenThousandAndOneKeys(), .failure = FailureKind::KeyTableFull,
      .result = ResultState::Exact,
@@ -176,7 +257,11 @@ TEST_P(FaultMatrix, FailsCleanlyAndKeepsTheSource) {
     } catch (const RunFailure& raised) {
         failure = raised.kind();
         EXPECT_NE(std::string(raised.what()).find("«"), std::string::npos) << "no path in: " << raised.what();
+        if (fault.inDescription != nullptr) {
+            EXPECT_NE(std::string(raised.what()).find(fault.inDescription), std::string::npos) << raised.what();
+        }
     }
+    lockedResult.reset();
 
     EXPECT_EQ(failure, fault.failure);
     EXPECT_EQ(!view.messages.empty() && view.messages.front().rfind(question, 0) == 0, fault.asked);
@@ -203,14 +288,16 @@ TEST_P(FaultMatrix, FailsCleanlyAndKeepsTheSource) {
     case ResultState::Empty:
         EXPECT_EQ(readFile(resultPath), "");
         break;
-    case ResultState::Prefix:
     case ResultState::Exact:
         EXPECT_EQ(readFile(resultPath), fault.expectedResult);
         break;
     }
     // A pattern never becomes a file's name.
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-        EXPECT_EQ(entry.path().filename().string().find_first_of("*?"), std::string::npos);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(entry.path().filename().string().find_first_of("*?"), std::string::npos);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(faults),
@@ -250,8 +337,11 @@ TEST(FaultMatrixWrite, FileSizeLimitInTheMiddle) {
     EXPECT_EQ(failure, FailureKind::WriteFailed);
     EXPECT_TRUE(view.messages.empty());
     EXPECT_EQ(readFile(folder / "ddd.txt"), source);
+    // Cut back to the last whole line: no torn record at the end.
     const std::string result = readFile(folder / "ddd_new.txt");
-    EXPECT_EQ(result.size(), 10000u);
+    EXPECT_LE(result.size(), 10000u);
+    EXPECT_GT(result.size(), 10000u - 20);
+    EXPECT_EQ(result.substr(result.size() - 2), "\r\n");
     EXPECT_EQ(result, expected.substr(0, result.size()));
 }
 

@@ -169,6 +169,11 @@ TEST_P(ResultExists, CountsRegularFilesAndMatchingPatterns) {
     std::filesystem::create_directory(folder / "folder.txt");
     std::filesystem::create_symlink(folder / "plain.txt", folder / "link.txt");
     std::filesystem::create_symlink(folder / "gone", folder / "dangling.txt");
+    writeFile(folder / "a[1]x.txt", "x");
+    std::filesystem::create_directory(folder / "sub*");
+    writeFile(folder / "sub*" / "inner.txt", "x");
+    std::filesystem::create_directory(folder / "subA");
+    writeFile(folder / "subA" / "other.txt", "x");
     EXPECT_EQ(removal::resultExists(folder / GetParam().path), GetParam().exists);
 }
 
@@ -180,7 +185,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ExistsCase{"StarMatchesFile", "pl*.txt", true}, ExistsCase{"QuestionMatchesFile", "plai?.txt", true},
                       ExistsCase{"StarMatchesDotFile", "*hidden", true},
                       ExistsCase{"PatternMatchesOnlyDirectory", "fold*", false},
-                      ExistsCase{"PatternMatchesNothing", "*.none", false}),
+                      ExistsCase{"PatternMatchesNothing", "*.none", false},
+                      // Only * and ? are wildcards; brackets stand for themselves.
+                      ExistsCase{"BracketsAreLiteralInAPattern", "a[1]x.tx?", true},
+                      ExistsCase{"BracketsAreLiteralWithoutWildcards", "a[1]x.txt", true},
+                      ExistsCase{"BracketsAreNoCharacterClass", "a[0-9]x.tx?", false},
+                      // Wildcards count in the file name only, not in the folders above it.
+                      ExistsCase{"StarInAFolderIsLiteral", "sub*/inner.txt", true},
+                      ExistsCase{"StarInAFolderMatchesNoOtherFolder", "sub*/other.txt", false},
+                      ExistsCase{"PatternInAFolderNamedWithAStar", "sub*/inn?r.txt", true},
+                      ExistsCase{"NoTreeSearch", "*/*/*/*/*/*/*/*/*?", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

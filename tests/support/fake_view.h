@@ -27,13 +27,9 @@ public:
 
     // "info: <text>" or "ask: <text>", in the order shown.
     std::vector<std::string> messages;
-    mutable int pathReads = 0;
     std::vector<std::uint64_t> bytesConsumedSeen;
 
-    std::string pathText(int index) const override {
-        ++pathReads;
-        return texts[index];
-    }
+    std::string pathText(int index) const override { return texts[index]; }
     std::string pathCaption(int index) const override { return index == 0 ? "Исходный файл :" : "Итоговый файл :"; }
     int overwriteWithoutAsking() const override { return checkState; }
     void showInfo(const std::string& text) override { messages.push_back("info: " + text); }

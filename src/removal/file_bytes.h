@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+namespace removal {
+
+// Byte work on open files by position (pread/pwrite), leaving the files'
+// own offsets alone.
+
+// Copies bytes 0 to `size` of `from` over the same bytes of `to`. Returns 0,
+// or the errno of the failure; `copied` tells how far it got.
+int copyBytes(int from, int to, std::uint64_t size, std::uint64_t& copied) noexcept;
+
+// True when both files hold the same bytes, and at least one.
+bool holdSameBytes(int first, int second) noexcept;
+
+// The end of the last whole line (ended by carriage return and line feed)
+// within bytes 0 to `size` of a written result; 0 when there is none. A line
+// holds no carriage return, so the last one found ends a line.
+std::uint64_t wholeLinesEnd(int fd, std::uint64_t size) noexcept;
+
+}  // namespace removal

@@ -1,0 +1,240 @@
+// The result file on real file systems: what it keeps of itself, a second
+// path to the source that device and inode can't reveal (a FUSE pass-through
+// mount), a block device, and permissions as an ordinary user has them.
+#include "removal/result_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "removal/removal_command.h"
+#include "removal/run_failure.h"
+#include "support/fake_view.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using removal::FailureKind;
+using removal::RunFailure;
+using testing_support::FakeView;
+using testing_support::readFile;
+using testing_support::TempFolder;
+using testing_support::writeFile;
+
+const std::string sampleSource = "H\r\nWP,1,a,b,c,\r\nWP,2,a,b,c,\r\nWP,3,a,b,d,\r\n";
+const std::string sampleResult = "H\r\nWP,1,a,b,c,\r\nWP,3,a,b,d,\r\n";
+
+struct Outcome {
+    std::optional<FailureKind> failure;
+    std::string description;
+};
+
+// Runs the command without a question: the check box is ticked.
+Outcome removeDuplicates(const std::filesystem::path& source, const std::filesystem::path& result) {
+    FakeView view;
+    view.texts[0] = source.string();
+    view.texts[1] = result.string();
+    view.checkState = 1;
+    Outcome outcome;
+    try {
+        removal::runRemoval(view);
+    } catch (const RunFailure& raised) {
+        outcome.failure = raised.kind();
+        outcome.description = raised.what();
+    }
+    return outcome;
+}
+
+bool commandWorks(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+TEST(ResultFile, KeepsItsInodeModeAndLinks) {
+    TempFolder folder;
+    writeFile(folder / "ddd.txt", sampleSource);
+    writeFile(folder / "ddd_new.txt", "an old and longer result than the new one\r\n");
+    std::filesystem::create_hard_link(folder / "ddd_new.txt", folder / "other_name.txt");
+    ASSERT_EQ(::chmod((folder / "ddd_new.txt").c_str(), 0640), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat((folder / "ddd_new.txt").c_str(), &before), 0);
+
+    const Outcome outcome = removeDuplicates(folder / "ddd.txt", folder / "ddd_new.txt");
+    ASSERT_FALSE(outcome.failure) << outcome.description;
+
+    struct stat after {};
+    ASSERT_EQ(::stat((folder / "ddd_new.txt").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(readFile(folder / "other_name.txt"), sampleResult);
+    EXPECT_EQ(readFile(folder / "ddd_new.txt"), sampleResult);
+}
+
+// The folder seen a second time through a FUSE pass-through mount (bindfs):
+// the same file there has another device number, as on a network share.
+class PassThroughMount : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse";
+        if (!commandWorks("command -v bindfs")) GTEST_SKIP() << "bindfs is not installed";
+        std::filesystem::create_directory(folder / "real");
+        std::filesystem::create_directory(folder / "mirror");
+        if (!commandWorks("bindfs " + real().string() + " " + mirror().string()))
+            GTEST_SKIP() << "a FUSE mount is not possible here";
+        mounted = true;
+        writeFile(real() / "ddd.txt", sampleSource);
+    }
+    void TearDown() override {
+        if (mounted) {
+            EXPECT_TRUE(commandWorks("fusermount -u " + mirror().string()));
+        }
+    }
+    std::filesystem::path real() const { return folder / "real"; }
+    std::filesystem::path mirror() const { return folder / "mirror"; }
+
+    TempFolder folder;
+    bool mounted = false;
+};
+
+struct MirrorCase {
+    const char* name;
+    // Files to add in the real folder before the run.
+    void (*arrange)(const std::filesystem::path& real);
+    const char* source;  // "real/..." or "mirror/..."
+    const char* result;
+    std::optional<FailureKind> failure;
+    const char* inDescription;
+    const char* keptFile;  // a file in the real folder that must keep its bytes
+};
+
+void nothing(const std::filesystem::path&) {}
+void hardLink(const std::filesystem::path& real) { std::filesystem::create_hard_link(real / "ddd.txt", real / "hard.txt"); }
+void exactCopy(const std::filesystem::path& real) { std::filesystem::copy_file(real / "ddd.txt", real / "copy.txt"); }
+void oldResult(const std::filesystem::path& real) { writeFile(real / "old.txt", sampleSource + "WP,4,x,y,z,\r\n"); }
+
+class ThroughTheMount : public PassThroughMount, public ::testing::WithParamInterface<MirrorCase> {};
+
+TEST_P(ThroughTheMount, TheSourceKeepsEveryByte) {
+    const MirrorCase& mirrorCase = GetParam();
+    mirrorCase.arrange(real());
+    const std::string keptBefore = mirrorCase.keptFile ? readFile(real() / mirrorCase.keptFile) : "";
+
+    const Outcome outcome = removeDuplicates(folder / mirrorCase.source, folder / mirrorCase.result);
+
+    EXPECT_EQ(outcome.failure, mirrorCase.failure) << outcome.description;
+    if (mirrorCase.inDescription != nullptr) {
+        EXPECT_NE(outcome.description.find(mirrorCase.inDescription), std::string::npos) << outcome.description;
+    }
+    EXPECT_EQ(readFile(real() / "ddd.txt"), sampleSource) << "the source changed";
+    if (mirrorCase.keptFile != nullptr) {
+        EXPECT_EQ(readFile(real() / mirrorCase.keptFile), keptBefore);
+    }
+    if (!mirrorCase.failure) {
+        EXPECT_EQ(readFile(folder / mirrorCase.result), sampleResult);
+    }
+}
+
+const char* const sameOrCopy = "тот же файл, что открыт как исходный, или его точная копия";
+
+INSTANTIATE_TEST_SUITE_P(
+    Fuse, ThroughTheMount,
+    ::testing::Values(
+        MirrorCase{"ResultIsTheSourceSeenThroughTheMount", nothing, "real/ddd.txt", "mirror/ddd.txt",
+                   FailureKind::ResultAlreadyOpen, sameOrCopy, nullptr},
+        MirrorCase{"SourceIsTheResultSeenThroughTheMount", nothing, "mirror/ddd.txt", "real/ddd.txt",
+                   FailureKind::ResultAlreadyOpen, sameOrCopy, nullptr},
+        MirrorCase{"ResultIsAHardLinkSeenThroughTheMount", hardLink, "real/ddd.txt", "mirror/hard.txt",
+                   FailureKind::ResultAlreadyOpen, sameOrCopy, "hard.txt"},
+        MirrorCase{"ResultIsAnExactCopyOnTheMount", exactCopy, "real/ddd.txt", "mirror/copy.txt",
+                   FailureKind::ResultAlreadyOpen, sameOrCopy, "copy.txt"},
+        MirrorCase{"ResultIsAnotherFileOnTheMount", oldResult, "real/ddd.txt", "mirror/old.txt", std::nullopt,
+                   nullptr, nullptr},
+        MirrorCase{"NewResultOnTheMount", nothing, "mirror/ddd.txt", "mirror/new.txt", std::nullopt, nullptr,
+                   nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A block device is written over in place by no one: a loop device over a
+// file whose bytes must stay as they are.
+TEST(ResultFile, ABlockDeviceIsRefusedUntouched) {
+    if (::geteuid() != 0) GTEST_SKIP() << "loop devices need root";
+    TempFolder folder;
+    writeFile(folder / "ddd.txt", sampleSource);
+    const std::string backing(1 << 20, 'B');
+    writeFile(folder / "disk.img", backing);
+    FILE* attach = ::popen(("losetup -f --show " + (folder / "disk.img").string() + " 2>/dev/null").c_str(), "r");
+    ASSERT_NE(attach, nullptr);
+    char device[256] = {};
+    const bool attached = std::fgets(device, sizeof device, attach) != nullptr;
+    const int status = ::pclose(attach);
+    if (!attached || status != 0) GTEST_SKIP() << "no loop device available";
+    std::string name(device);
+    name.erase(name.find_last_not_of('\n') + 1);
+
+    const Outcome outcome = removeDuplicates(folder / "ddd.txt", name);
+    EXPECT_TRUE(commandWorks("losetup -d " + name));
+
+    EXPECT_EQ(outcome.failure, FailureKind::ResultNotCreatable) << outcome.description;
+    EXPECT_NE(outcome.description.find("устройство"), std::string::npos) << outcome.description;
+    EXPECT_EQ(readFile(folder / "disk.img"), backing);
+}
+
+// Permissions as an ordinary user meets them; root passes every such check,
+// so these run only when the suite runs unprivileged (the test command does).
+struct PermissionCase {
+    const char* name;
+    mode_t sourceMode;
+    mode_t folderMode;                // of the folder holding the result
+    std::optional<mode_t> resultMode;  // none: no result file before the run
+    std::optional<FailureKind> failure;
+};
+
+class Permissions : public ::testing::TestWithParam<PermissionCase> {};
+
+TEST_P(Permissions, AsAnOrdinaryUser) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root passes every permission check";
+    const PermissionCase& permissions = GetParam();
+    TempFolder folder;
+    const std::filesystem::path source = folder / "ddd.txt";
+    const std::filesystem::path resultFolder = folder / "out";
+    const std::filesystem::path result = resultFolder / "ddd_new.txt";
+    writeFile(source, sampleSource);
+    std::filesystem::create_directory(resultFolder);
+    const std::string oldResult = "old\r\n";
+    if (permissions.resultMode) {
+        writeFile(result, oldResult);
+        ASSERT_EQ(::chmod(result.c_str(), *permissions.resultMode), 0);
+    }
+    ASSERT_EQ(::chmod(source.c_str(), permissions.sourceMode), 0);
+    ASSERT_EQ(::chmod(resultFolder.c_str(), permissions.folderMode), 0);
+
+    const Outcome outcome = removeDuplicates(source, result);
+
+    ::chmod(resultFolder.c_str(), 0700);
+    ::chmod(source.c_str(), 0600);
+    if (permissions.resultMode) ::chmod(result.c_str(), 0600);
+    EXPECT_EQ(outcome.failure, permissions.failure) << outcome.description;
+    EXPECT_EQ(readFile(source), sampleSource);
+    if (!permissions.failure) {
+        EXPECT_EQ(readFile(result), sampleResult);
+    } else if (permissions.resultMode) {
+        EXPECT_EQ(readFile(result), oldResult);
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(result));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Unprivileged, Permissions,
+    ::testing::Values(PermissionCase{"SourceNotReadable", 0200, 0700, std::nullopt, FailureKind::SourceUnreadable},
+                      PermissionCase{"ResultReadOnly", 0600, 0700, 0400, FailureKind::ResultNotCreatable},
+                      PermissionCase{"ResultInAReadOnlyFolder", 0600, 0500, std::nullopt,
+                                     FailureKind::ResultNotCreatable},
+                      // The lines wait in the system's temporary folder instead.
+                      PermissionCase{"WritableResultInAReadOnlyFolder", 0600, 0500, 0600, std::nullopt},
+                      PermissionCase{"WriteOnlyResult", 0600, 0700, 0200, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs the core suite once more as an ordinary user. As root every permission
+# check passes, so the read-only and permission cases prove nothing there.
+# The binary is copied to a folder the user can read: the build folder may
+# sit under a home folder that is closed to others.
+set -euo pipefail
+binary=$1
+user=udalenie-tester
+skip=77
+if [ "$(id -u)" -ne 0 ]; then
+  echo "not root: the suite's own run is already unprivileged"
+  exit $skip
+fi
+if ! id -u "$user" >/dev/null 2>&1; then
+  command -v useradd >/dev/null || { echo "useradd is missing"; exit $skip; }
+  useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
+fi
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/duplicates-unprivileged-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+cp "$binary" "$scratch/removal_tests"
+mkdir "$scratch/tmp"
+chmod 755 "$scratch" "$scratch/removal_tests"
+chown "$user" "$scratch/tmp"
+cd "$scratch"
+runuser -u "$user" -- env -i PATH="$PATH" TMPDIR="$scratch/tmp" HOME="$scratch/tmp" LANG=C.UTF-8 \
+  "$scratch/removal_tests" --gtest_brief=1
