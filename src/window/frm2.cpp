@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
 #include <QIcon>
@@ -125,6 +126,30 @@ removal::Answer frm2::askYesNo(const std::string& text) {
     return box.exec() == QMessageBox::Yes ? removal::Answer::Yes : removal::Answer::No;
 }
 
+void frm2::runLong(const std::function<void(removal::RunProgress&)>& work) {
+    LongRun run(*this, waitCursor_, longRunTiming_);
+    longRun_ = &run;
+    try {
+        run.run(work);
+    } catch (...) {
+        longRun_ = nullptr;
+        throw;
+    }
+    longRun_ = nullptr;
+}
+
+// Closing the window ends the program, but never in the middle of a run: the
+// run is asked to stop, and the window closes once the command has ended.
+void frm2::closeEvent(QCloseEvent* event) {
+    if (!commandRunning_) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    closeWhenCommandEnds_ = true;
+    if (longRun_ != nullptr) longRun_->requestStop();
+}
+
 void frm2::reportFailure(const QString& description) {
     QMessageBox box(QMessageBox::Critical, QString::fromUtf8(applicationTitle),
                     description + QString::fromUtf8("\n\nПрограмма будет закрыта."), QMessageBox::Ok, this);
@@ -135,6 +160,8 @@ void frm2::reportFailure(const QString& description) {
 // The general failure report: the one place where a failure of the run is
 // caught. Nothing may cross the event loop.
 void frm2::cmd_Click() {
+    if (commandRunning_) return;  // one run at a time
+    commandRunning_ = true;
     QString failure;
     {
         WaitCursor wait;
@@ -152,6 +179,11 @@ void frm2::cmd_Click() {
         waitCursor_ = nullptr;
     }
     if (!failure.isNull()) reportFailure(failure);
+    commandRunning_ = false;
+    if (closeWhenCommandEnds_) {
+        closeWhenCommandEnds_ = false;
+        close();
+    }
 }
 
 }  // namespace window

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "removal/removal_command.h"
+#include "window/long_run.h"
 
 class QCheckBox;
 class QLabel;
@@ -14,6 +15,7 @@ class QPushButton;
 
 namespace window {
 
+class LongRun;
 class WaitCursor;
 
 // The application's title, borne by the window and every message box.
@@ -34,9 +36,13 @@ public:
     int overwriteWithoutAsking() const override;
     void showInfo(const std::string& text) override;
     removal::Answer askYesNo(const std::string& text) override;
+    // On a thread of its own, with the progress dialog once it takes long.
+    void runLong(const std::function<void(removal::RunProgress&)>& work) override;
 
     // What ends the application after the failure report; tests replace it.
     void setFailureExit(std::function<void(int status)> exit) { failureExit_ = std::move(exit); }
+    // When a long run's progress dialog comes up; tests replace the clock.
+    void setLongRunTiming(LongRunTiming timing) { longRunTiming_ = std::move(timing); }
 
     // Control arrays, index 0 for the source and 1 for the result.
     std::array<QLineEdit*, 2> txtBox{};
@@ -47,11 +53,18 @@ public:
 public slots:
     void cmd_Click();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void reportFailure(const QString& description);
 
     WaitCursor* waitCursor_ = nullptr;  // set while a run works
     std::function<void(int)> failureExit_;
+    LongRunTiming longRunTiming_;
+    bool commandRunning_ = false;
+    bool closeWhenCommandEnds_ = false;
+    LongRun* longRun_ = nullptr;  // set while the long part of a run works
 };
 
 }  // namespace window

@@ -21,4 +21,12 @@ void WaitCursor::resume() {
     shown_ = true;
 }
 
+WaitCursorCover::WaitCursorCover(QWidget& window) : QWidget(&window) {
+    setObjectName(QStringLiteral("waitCursorCover"));
+    setCursor(Qt::WaitCursor);
+    setGeometry(window.rect());
+    show();
+    raise();
+}
+
 }  // namespace window

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QWidget>
+
 namespace window {
 
 // Shows the wait cursor for as long as it lives, on every way out. A message
@@ -32,6 +34,14 @@ public:
 
 private:
     WaitCursor* cursor_;
+};
+
+// The wait cursor over one window only, for while a dialog of its own, which
+// the user is to point at, stands in front of it: a bare widget laid over the
+// window's whole client area, controls and all.
+class WaitCursorCover : public QWidget {
+public:
+    explicit WaitCursorCover(QWidget& window);
 };
 
 }  // namespace window

@@ -1,0 +1,132 @@
+#include "window/long_run.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <exception>
+#include <thread>
+
+#include "window/run_progress_dialog.h"
+#include "window/wait_cursor.h"
+
+namespace window {
+
+namespace {
+
+bool isUserInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// While it lives, a window and its controls take no user input: a second run
+// can't start and the fields can't change. Painting goes on.
+class InputBlock : public QObject {
+public:
+    explicit InputBlock(QWidget& window) : window_(window) { QCoreApplication::instance()->installEventFilter(this); }
+    ~InputBlock() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return isUserInput(event->type()) && watched->isWidgetType() &&
+               static_cast<QWidget*>(watched)->window() == &window_;
+    }
+
+private:
+    QWidget& window_;
+};
+
+}  // namespace
+
+bool SharedProgress::blockRead(std::uint64_t bytesConsumed, std::uint64_t sourceSize) {
+    sourceSize_.store(sourceSize, std::memory_order_relaxed);
+    bytesConsumed_.store(bytesConsumed, std::memory_order_relaxed);
+    return !stopAsked();
+}
+
+LongRun::LongRun(QWidget& window, WaitCursor* waitCursor, const LongRunTiming& timing)
+    : window_(window), waitCursor_(waitCursor), timing_(timing) {}
+
+LongRun::~LongRun() { takeDialogDown(); }
+
+void LongRun::run(const std::function<void(removal::RunProgress&)>& work) {
+    InputBlock inputBlock(window_);
+    started_ = timing_.now();
+    QTimer lookTimer;
+    connect(&lookTimer, &QTimer::timeout, this, &LongRun::look);
+    lookTimer.start(timing_.lookEvery);
+
+    std::exception_ptr failure;
+    std::atomic<bool> finished{false};
+    {
+        std::jthread worker([&] {
+            try {
+                work(progress_);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            finished.store(true, std::memory_order_release);
+            // Wakes the window's thread now rather than at its next look.
+            QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection);
+        });
+        // Not an event loop's exec(): this goes on even after the application
+        // has been asked to quit, so that nothing ends in the middle of a write.
+        while (!finished.load(std::memory_order_acquire))
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    takeDialogDown();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void LongRun::requestStop() {
+    progress_.askToStop();
+    if (dialog_) dialog_->reject();
+}
+
+void LongRun::look() {
+    if (!dialog_ && timing_.now() - started_ >= timing_.dialogDelay) showDialog();
+    if (dialog_) dialog_->showRead(progress_.bytesConsumed(), progress_.sourceSize());
+}
+
+void LongRun::showDialog() {
+    // The dialog takes the wait cursor's place: over the window only.
+    if (waitCursor_) waitCursor_->suspend();
+    cover_ = new WaitCursorCover(window_);
+    dialog_ = new RunProgressDialog(&window_);
+    connect(dialog_, &RunProgressDialog::stopRequested, this, &LongRun::requestStop);
+    if (progress_.stopAsked()) dialog_->reject();
+    dialog_->showRead(progress_.bytesConsumed(), progress_.sourceSize());
+    dialog_->show();
+    dialog_->activateWindow();
+}
+
+void LongRun::takeDialogDown() {
+    if (!dialog_) return;
+    delete dialog_;
+    delete cover_;
+    if (waitCursor_) waitCursor_->resume();
+}
+
+}  // namespace window

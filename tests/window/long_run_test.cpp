@@ -1,0 +1,494 @@
+// A long run seen from the window: the progress dialog only once the run has
+// lasted a while, the share read growing, the three ways to cancel, the window
+// taking no input meanwhile and still processing events, and closing the
+// window during a run. The test holds the run at its block boundaries and
+// sets the clock the dialog goes by, so nothing here depends on the machine's
+// speed.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "modal_answerer.h"
+#include "oracle/simple_removal.h"
+#include "window/application.h"
+#include "window/frm2.h"
+#include "window/run_progress_dialog.h"
+
+using testing_support::ModalAnswerer;
+using window::RunProgressDialog;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Holds the run at every block boundary until the test lets it pass: a read
+// as slow as the test wants.
+class BlockGate {
+public:
+    void allow(int blocks) {
+        std::lock_guard lock(mutex_);
+        allowed_ += blocks;
+        changed_.notify_all();
+    }
+    void openWide() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    bool holding() const {
+        std::lock_guard lock(mutex_);
+        return holding_;
+    }
+    // On the run's thread. Never holds longer than 30 s, so that a broken test
+    // still ends.
+    void pass() {
+        std::unique_lock lock(mutex_);
+        holding_ = true;
+        changed_.wait_for(lock, 30s, [this] { return open_ || allowed_ > 0; });
+        if (allowed_ > 0) --allowed_;
+        holding_ = false;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    int allowed_ = 0;
+    bool open_ = false;
+    bool holding_ = false;
+};
+
+// The main window with its run slowed down: held at the gate, and asleep for
+// a while, at every block.
+class SlowWindow : public window::frm2 {
+public:
+    BlockGate gate;
+    std::chrono::milliseconds sleepPerBlock{0};
+    std::atomic<std::uint64_t> consumedAtLastBlock{0};
+    int longRuns = 0;
+
+    void runLong(const std::function<void(removal::RunProgress&)>& work) override {
+        ++longRuns;
+        frm2::runLong([&](removal::RunProgress& shown) {
+            Slowed slowed(shown, *this);
+            work(slowed);
+        });
+    }
+
+private:
+    struct Slowed : removal::RunProgress {
+        Slowed(removal::RunProgress& shown, SlowWindow& window) : shown(shown), window(window) {}
+        bool blockRead(std::uint64_t bytesConsumed, std::uint64_t sourceSize) override {
+            window.gate.pass();
+            std::this_thread::sleep_for(window.sleepPerBlock);
+            window.consumedAtLastBlock = bytesConsumed;
+            return shown.blockRead(bytesConsumed, sourceSize);
+        }
+        removal::RunProgress& shown;
+        SlowWindow& window;
+    };
+};
+
+// Steps a test takes while a run goes on (the click on the button returns
+// only when the run and its messages are over): each waits for its condition,
+// then acts.
+class RunScript : public QObject {
+public:
+    RunScript() {
+        connect(&poll_, &QTimer::timeout, this, [this] {
+            if (next_ < steps_.size() && steps_[next_].first()) steps_[next_++].second();
+        });
+        poll_.start(5);
+    }
+    void then(std::function<bool()> ready, std::function<void()> act) { steps_.emplace_back(std::move(ready), std::move(act)); }
+    bool finished() const { return next_ == steps_.size(); }
+    std::size_t stepsDone() const { return next_; }
+
+private:
+    std::vector<std::pair<std::function<bool()>, std::function<void()>>> steps_;
+    std::size_t next_ = 0;
+    QTimer poll_;
+};
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Eight read blocks and a little more; keys repeat, so some records are dropped.
+std::string longSource() {
+    std::string source = "HEADER\r\n";
+    for (int number = 1; source.size() < 8 * (std::size_t{1} << 18) + 1000; ++number)
+        source += "WP," + std::to_string(number) + ",k" + std::to_string(number % 7000) + ",c,d,some tail\r\n";
+    return source;
+}
+
+// What the run leaves after reading `consumed` bytes: the removal of the
+// lines that ended in them.
+std::string decidedWithin(const std::string& source, std::uint64_t consumed) {
+    const std::size_t lastEnd = source.rfind('\r', static_cast<std::size_t>(consumed) - 1);
+    return oracle::removeDuplicates(source.substr(0, lastEnd + 1)).result;
+}
+
+// Calls back whenever a widget of the type is shown.
+template <typename Shown>
+class WhenShown : public QObject {
+public:
+    explicit WhenShown(std::function<void()> callback) : callback_(std::move(callback)) { qApp->installEventFilter(this); }
+    ~WhenShown() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<Shown*>(watched) != nullptr) callback_();
+        return false;
+    }
+
+private:
+    std::function<void()> callback_;
+};
+
+// Counts the progress dialogs shown.
+struct DialogShows {
+    int count = 0;
+    WhenShown<RunProgressDialog> watch{[this] { ++count; }};
+};
+
+}  // namespace
+
+class LongRunTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir folder;
+    std::string source = longSource();
+    Clock::time_point fakeNow = Clock::time_point{} + 1h;
+    int clockReads = 0;
+
+    QString sourcePath() const { return folder.filePath(QStringLiteral("ddd.txt")); }
+    QString resultPath() const { return folder.filePath(QStringLiteral("ddd_new.txt")); }
+
+    // `dialogDelay` 0: the dialog comes at the first look.
+    std::unique_ptr<SlowWindow> openWindow(std::chrono::milliseconds dialogDelay = 1000ms) {
+        auto window = std::make_unique<SlowWindow>();
+        window->txtBox[0]->setText(sourcePath());
+        window->txtBox[1]->setText(resultPath());
+        window::LongRunTiming timing;
+        timing.now = [this] {
+            ++clockReads;
+            return fakeNow;
+        };
+        timing.dialogDelay = dialogDelay;
+        window->setLongRunTiming(timing);
+        window->show();
+        window->activateWindow();
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(window.get())); }();
+        return window;
+    }
+    static RunProgressDialog* dialogOf(QWidget* window) { return window->findChild<RunProgressDialog*>(); }
+    static bool dialogShown(QWidget* window) { return dialogOf(window) != nullptr && dialogOf(window)->isVisible(); }
+
+    QString cancelMessage(int records) const {
+        return QStringLiteral("Удаление прервано. Итоговый файл «%1» неполон: в нём заголовок и %2 ")
+                   .arg(resultPath())
+                   .arg(records);
+    }
+
+private slots:
+    void initTestCase() {
+        window::installRussianTranslation(*qApp);
+        QVERIFY(folder.isValid());
+        QFile file(sourcePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(source.data(), static_cast<qint64>(source.size()));
+    }
+    void init() {
+        QFile::remove(resultPath());
+        fakeNow = Clock::time_point{} + 1h;
+        clockReads = 0;
+    }
+
+    void dialogComesOnlyAfterTheDelayAndShowsTheShareRead() {
+        auto window = openWindow();
+        ModalAnswerer answerer({QMessageBox::Ok}, 60000);
+        RunScript script;
+        bool waitCursorBeforeDialog = false;
+        bool noDialogJustBeforeTheDelay = false;
+        int firstValue = -1;
+        int laterValue = -1;
+        struct Seen {
+            QString title, text, button;
+            Qt::WindowModality modality = Qt::NonModal;
+            bool activeModal = false, overrideCursor = true, arrowOverDialog = false, waitOverWindow = false;
+        } seen;
+        int clockReadsAtAlmost = 0;
+        script.then([&] { return window->gate.holding(); },
+                    [&] {
+                        waitCursorBeforeDialog = QGuiApplication::overrideCursor() != nullptr &&
+                                                 QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+                        fakeNow += 999ms;
+                        clockReadsAtAlmost = clockReads;
+                    });
+        // A few looks at the clock later, still no dialog.
+        script.then([&] { return clockReads >= clockReadsAtAlmost + 4; },
+                    [&] {
+                        noDialogJustBeforeTheDelay = dialogOf(window.get()) == nullptr;
+                        fakeNow += 1ms;
+                    });
+        script.then([&] { return dialogShown(window.get()); },
+                    [&] {
+                        RunProgressDialog* dialog = dialogOf(window.get());
+                        seen.title = dialog->windowTitle();
+                        seen.text = dialog->text->text();
+                        seen.button = dialog->cancel->text();
+                        seen.modality = dialog->windowModality();
+                        seen.activeModal = QApplication::activeModalWidget() == dialog;
+                        seen.overrideCursor = QGuiApplication::overrideCursor() != nullptr;
+                        seen.arrowOverDialog = dialog->cursor().shape() == Qt::ArrowCursor;
+                        auto* cover = window->findChild<QWidget*>(QStringLiteral("waitCursorCover"));
+                        seen.waitOverWindow = cover != nullptr && cover->isVisible() &&
+                                              cover->geometry() == window->rect() &&
+                                              cover->cursor().shape() == Qt::WaitCursor;
+                        firstValue = dialog->bar->value();
+                        window->gate.allow(3);
+                    });
+        // Three blocks of eight and a bit, in tenths of a per cent.
+        const int threeBlocks = static_cast<int>((std::uint64_t{3} << 18) * 1000 / source.size());
+        script.then([&] { return window->gate.holding() && dialogOf(window.get())->bar->value() == threeBlocks; },
+                    [&] {
+                        laterValue = dialogOf(window.get())->bar->value();
+                        window->gate.openWide();
+                    });
+        QTest::mouseClick(window->cmd, Qt::LeftButton);
+
+        QVERIFY(script.finished());
+        QVERIFY(waitCursorBeforeDialog);
+        QVERIFY(noDialogJustBeforeTheDelay);
+        QCOMPARE(seen.title, QStringLiteral("Удаление дублей"));
+        QVERIFY(!seen.text.isEmpty());
+        QCOMPARE(seen.button, QStringLiteral("Отмена"));
+        QCOMPARE(seen.modality, Qt::ApplicationModal);
+        QVERIFY(seen.activeModal);
+        QVERIFY2(!seen.overrideCursor, "the wait cursor must not stand over the dialog");
+        QVERIFY(seen.arrowOverDialog);
+        QVERIFY(seen.waitOverWindow);
+        QCOMPARE(firstValue, 0);
+        QCOMPARE(laterValue, threeBlocks);
+
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.first().text,
+                 QStringLiteral("Сформировано %1 строк.").arg(oracle::removeDuplicates(source).kept + 2));
+        QVERIFY(!answerer.seen.first().waitCursorShown);
+        QCOMPARE(readAll(resultPath()).toStdString(), oracle::removeDuplicates(source).result);
+        QVERIFY(dialogOf(window.get()) == nullptr);
+        QVERIFY(window->findChild<QWidget*>(QStringLiteral("waitCursorCover")) == nullptr);
+    }
+
+    void cancelEndsTheRunWithAPrefixAndTheProgramGoesOn_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("button") << "button";
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("closing the dialog") << "close";
+    }
+    void cancelEndsTheRunWithAPrefixAndTheProgramGoesOn() {
+        QFETCH(QString, how);
+        auto window = openWindow(0ms);
+        std::uint64_t consumedAtStop = 0;
+        bool stoppingShown = false;
+        {
+            ModalAnswerer answerer({QMessageBox::Ok}, 60000);
+            RunScript script;
+            script.then([&] { return dialogShown(window.get()) && window->gate.holding(); },
+                        [&] { window->gate.allow(2); });
+            script.then([&] { return window->consumedAtLastBlock > 0 && window->gate.holding(); },
+                        [&] {
+                            RunProgressDialog* dialog = dialogOf(window.get());
+                            if (how == "button")
+                                QTest::mouseClick(dialog->cancel, Qt::LeftButton);
+                            else if (how == "Escape")
+                                QTest::keyClick(dialog, Qt::Key_Escape);
+                            else
+                                dialog->close();
+                            // Up until the run has stopped, saying so.
+                            stoppingShown = dialog->isVisible() && !dialog->cancel->isEnabled() &&
+                                            dialog->text->text().contains(QStringLiteral("прерыва"));
+                            window->gate.openWide();
+                        });
+            QTest::mouseClick(window->cmd, Qt::LeftButton);
+            consumedAtStop = window->consumedAtLastBlock;
+
+            QVERIFY(script.finished());
+            QVERIFY(stoppingShown);
+            QCOMPARE(answerer.seen.size(), 1);
+            const auto& box = answerer.seen.first();
+            QCOMPARE(box.title, QStringLiteral("Удаление дублей"));
+            QCOMPARE(box.icon, QMessageBox::NoIcon);
+            QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+            const std::string expected = decidedWithin(source, consumedAtStop);
+            const int records = static_cast<int>(std::count(expected.begin(), expected.end(), '\r')) - 1;
+            QVERIFY2(box.text.startsWith(cancelMessage(records)), qPrintable(box.text));
+            QCOMPARE(consumedAtStop, std::uint64_t{3} << 18);
+            QCOMPARE(readAll(resultPath()).toStdString(), expected);
+            QCOMPARE(readAll(sourcePath()).toStdString(), source);
+            QVERIFY(window->isVisible());
+            QVERIFY(dialogOf(window.get()) == nullptr);
+        }
+
+        // And the next run works as ever.
+        window->gate.openWide();
+        ModalAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok}, 60000);
+        QTest::mouseClick(window->cmd, Qt::LeftButton);
+        QCOMPARE(answerer.seen.size(), 2);
+        QCOMPARE(answerer.seen.at(1).text,
+                 QStringLiteral("Сформировано %1 строк.").arg(oracle::removeDuplicates(source).kept + 2));
+        QCOMPARE(readAll(resultPath()).toStdString(), oracle::removeDuplicates(source).result);
+        QCOMPARE(window->longRuns, 2);
+    }
+
+    void fastRunNeverShowsTheDialog() {
+        auto window = openWindow();
+        window->gate.openWide();
+        DialogShows shows;
+        ModalAnswerer answerer({QMessageBox::Ok});
+        QTest::mouseClick(window->cmd, Qt::LeftButton);
+        QCOMPARE(answerer.seen.size(), 1);
+        QVERIFY(answerer.seen.first().text.startsWith(QStringLiteral("Сформировано ")));
+        QCOMPARE(shows.count, 0);
+        QVERIFY(dialogOf(window.get()) == nullptr);
+    }
+
+    void windowTakesNoInputDuringARun() {
+        auto window = openWindow();
+        int clicks = 0;
+        connect(window->cmd, &QPushButton::clicked, this, [&] { ++clicks; });
+        const QString typed = window->txtBox[0]->text();
+        ModalAnswerer answerer({QMessageBox::Ok}, 60000);
+        RunScript script;
+        const auto tryInput = [&] {
+            QTest::mouseClick(window->cmd, Qt::LeftButton);
+            window->cmd->setFocus();
+            QTest::keyClick(window->cmd, Qt::Key_Space);
+            QTest::keyClicks(window->txtBox[0], QStringLiteral("zz"));
+            QTest::mouseClick(window->chkBox, Qt::LeftButton);
+        };
+        script.then([&] { return window->gate.holding(); },
+                    [&] {
+                        tryInput();
+                        fakeNow += 1h;
+                    });
+        script.then([&] { return dialogShown(window.get()); },
+                    [&] {
+                        tryInput();
+                        window->gate.openWide();
+                    });
+        QTest::mouseClick(window->cmd, Qt::LeftButton);
+        QVERIFY(script.finished());
+        QCOMPARE(clicks, 1);
+        QCOMPARE(window->longRuns, 1);
+        QCOMPARE(window->txtBox[0]->text(), typed);
+        QVERIFY(!window->chkBox->isChecked());
+        QCOMPARE(answerer.seen.size(), 1);
+    }
+
+    void closingTheWindowDuringARunWaitsForTheRunToStop_data() {
+        QTest::addColumn<bool>("withDialog");
+        QTest::newRow("before the dialog") << false;
+        QTest::newRow("with the dialog up") << true;
+    }
+    void closingTheWindowDuringARunWaitsForTheRunToStop() {
+        QFETCH(bool, withDialog);
+        auto window = openWindow(withDialog ? 0ms : 1000ms);
+        bool openAfterClose = false;
+        bool openAtTheMessage = false;
+        ModalAnswerer answerer({QMessageBox::Ok}, 60000);
+        RunScript script;
+        script.then([&] { return window->gate.holding() && dialogShown(window.get()) == withDialog; },
+                    [&] {
+                        window->close();
+                        openAfterClose = window->isVisible();
+                        window->gate.openWide();
+                    });
+        WhenShown<QMessageBox> atTheMessage([&] { openAtTheMessage = window->isVisible(); });
+        QTest::mouseClick(window->cmd, Qt::LeftButton);
+        QVERIFY(script.finished());
+        QVERIFY(openAfterClose);
+        QVERIFY(openAtTheMessage);
+        QCOMPARE(answerer.seen.size(), 1);
+        QVERIFY2(answerer.seen.first().text.startsWith(QStringLiteral("Удаление прервано.")),
+                 qPrintable(answerer.seen.first().text));
+        QCOMPARE(readAll(resultPath()).toStdString(), decidedWithin(source, window->consumedAtLastBlock));
+        QVERIFY2(!window->isVisible(), "the window closes once the command has ended");
+    }
+
+    // The run sleeps at every block, as on slow media; the window's thread
+    // must keep processing events all along, the dialog coming up midway.
+    void eventsKeepFlowingDuringASlowRun() {
+        auto window = openWindow();
+        window->setLongRunTiming(window::LongRunTiming{});  // the real clock and delay
+        window->sleepPerBlock = 150ms;
+        window->gate.openWide();
+        DialogShows shows;
+        QElapsedTimer sinceLast;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            longestGap = std::max(longestGap, sinceLast.restart());
+        });
+        ModalAnswerer answerer({QMessageBox::Ok}, 60000);
+        sinceLast.start();
+        ticker.start(5);
+        QElapsedTimer runTime;
+        runTime.start();
+        QTest::mouseClick(window->cmd, Qt::LeftButton);
+        ticker.stop();
+        QVERIFY(runTime.elapsed() >= 8 * 150);
+        QCOMPARE(shows.count, 1);
+        QCOMPARE(answerer.seen.size(), 1);
+        qInfo("longest gap between events: %lld ms", static_cast<long long>(longestGap));
+        QVERIFY2(longestGap < 100, qPrintable(QStringLiteral("longest gap %1 ms").arg(longestGap)));
+    }
+
+    // A failure inside the run reaches the one failure report, on the
+    // window's thread, as it always did.
+    void failureInTheRunIsReported() {
+        auto window = openWindow(0ms);
+        const QString badSource = folder.filePath(QStringLiteral("bad.txt"));
+        {
+            QFile file(badSource);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(source.data(), static_cast<qint64>(source.size()));
+            file.write("WP,too,few\r\n");
+        }
+        window->txtBox[0]->setText(badSource);
+        window->gate.openWide();
+        int exitStatus = -1;
+        window->setFailureExit([&](int status) { exitStatus = status; });
+        ModalAnswerer answerer({QMessageBox::Ok}, 60000);
+        QTest::mouseClick(window->cmd, Qt::LeftButton);
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.first().icon, QMessageBox::Critical);
+        QVERIFY2(answerer.seen.first().text.contains(QStringLiteral("bad.txt")), qPrintable(answerer.seen.first().text));
+        QCOMPARE(exitStatus, 1);
+        QVERIFY(dialogOf(window.get()) == nullptr);
+    }
+
+    void cleanup() {
+        while (QGuiApplication::overrideCursor() != nullptr) {
+            QGuiApplication::restoreOverrideCursor();
+            QFAIL("a wait cursor was left behind");
+        }
+    }
+};
+
+QTEST_MAIN(LongRunTest)
+#include "long_run_test.moc"
