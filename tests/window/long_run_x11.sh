@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# A long run of the built program in a real X session (Xvfb): the source is
+# read from a FUSE mount that serves it at 400 kB/s, as slow media would. The
+# progress dialog must come up, its bar must move, the program must go on
+# answering the desktop's liveness checks, and Escape must stop the run,
+# leaving a result that is the beginning of the full one, line for line.
+# Skips (status 77) where FUSE can't be mounted.
+set -euo pipefail
+program=$(realpath "$1")
+here=$(dirname "$(realpath "$0")")
+work=$(mktemp -d)
+xvfb_pid= program_pid= mount_pid=
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$mount_pid" ]; then
+    fusermount3 -u "$work/slow" 2>/dev/null || umount -l "$work/slow" 2>/dev/null || true
+    wait "$mount_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+skip() { echo "SKIP: $*"; exit 77; }
+
+[ -c /dev/fuse ] || skip "no /dev/fuse"
+command -v fusermount3 >/dev/null || skip "no fusermount3 (package fuse3)"
+/usr/bin/python3 -c 'import fuse' 2>/dev/null || skip "no FUSE for Python (package python3-fuse)"
+
+# 4 MB of records with distinct keys: the full result is the source itself.
+mkdir "$work/data" "$work/slow" "$work/run"
+/usr/bin/python3 - "$work/data/ddd.txt" <<'PY'
+import sys
+with open(sys.argv[1], "wb") as source:
+    source.write(b"HEADER\r\n")
+    for number in range(1, 10001):
+        source.write(b"WP,%d,key%d,c,d," % (number, number) + b"x" * 380 + b"\r\n")
+PY
+/usr/bin/python3 "$here/throttled_mount.py" "$work/data" "$work/slow" 400000 2>"$work/mount.log" &
+mount_pid=$!
+for _ in $(seq 50); do [ -s "$work/slow/ddd.txt" ] && break; sleep 0.1; done
+[ -s "$work/slow/ddd.txt" ] || skip "the FUSE mount failed: $(cat "$work/mount.log")"
+ln -s ../slow/ddd.txt "$work/run/ddd.txt"
+
+windows_titled() { xdotool search --onlyvisible --name '^Удаление дублей$' 2>/dev/null || true; }
+wait_for_windows() {
+  for _ in $(seq 100); do
+    [ "$(windows_titled | wc -l)" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "expected $1 window(s), saw: $(windows_titled | wc -l)"
+}
+newest_window() { windows_titled | tail -n 1; }
+wait_until_gone() {
+  for _ in $(seq 100); do
+    windows_titled | grep -qx "$1" || return 0
+    sleep 0.1
+  done
+  fail "window $1 stayed open"
+}
+
+display_file="$work/display"
+Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp > "$display_file" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n 1 "$display_file")"
+unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME WAYLAND_DISPLAY
+
+(cd "$work/run" && exec "$program") &
+program_pid=$!
+wait_for_windows 1
+main=$(newest_window)
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove --sync $((X + 96 + 60)) $((Y + 120 + 12)) click 1   # "УДАЛЕНИЕ"
+
+# The dialog comes after about a second (the whole run would take ten).
+wait_for_windows 2
+dialog=$(newest_window)
+[ "$dialog" != "$main" ] || fail "no progress dialog"
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+first=$(python3 "$here/x11_probe.py" pixels "$dialog" "$WIDTH" "$HEIGHT")
+sleep 0.6
+second=$(python3 "$here/x11_probe.py" pixels "$dialog" "$WIDTH" "$HEIGHT")
+[ "$first" != "$second" ] || fail "the progress dialog doesn't move"
+for window in "$main" "$dialog"; do
+  answer=$(python3 "$here/x11_probe.py" ping "$window" 1000) || fail "window $window doesn't answer a ping"
+  echo "ping answered in $answer ms"
+done
+
+xdotool windowfocus --sync "$dialog" key Escape
+wait_until_gone "$dialog"
+wait_for_windows 2
+message=$(newest_window)
+[ "$message" != "$main" ] || fail "no message after the stop"
+xdotool windowfocus --sync "$message" key Return
+wait_until_gone "$message"
+kill -0 "$program_pid" || fail "the program ended"
+
+# The beginning of the full result, whole lines only, and not all of it.
+result="$work/run/ddd_new.txt"
+size=$(stat -c %s "$result")
+full=$(stat -c %s "$work/data/ddd.txt")
+[ "$size" -gt 8 ] && [ "$size" -lt "$full" ] || fail "result of $size bytes after a stop (full: $full)"
+cmp -s "$result" <(head -c "$size" "$work/data/ddd.txt") || fail "the result is not the beginning of the full one"
+[ "$(tail -c 2 "$result" | od -An -tx1 | tr -d ' ')" = "0d0a" ] || fail "the result ends inside a line"
+echo "stopped with $size of $full bytes written"
+
+python3 "$here/close_window.py" "$main"
+status=0
+for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+wait "$program_pid" || status=$?
+program_pid=
+[ "$status" -eq 0 ] || fail "closing the window ended the program with status $status"
+echo "PASS: a long run under Xvfb, stopped with Escape"
