@@ -39,7 +39,7 @@ RunProgressDialog::RunProgressDialog(QWidget* owner) : QDialog(owner) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text);
     layout->addWidget(bar);
-    layout->addWidget(cancel, 0, Qt::AlignHCenter);
+    layout->addWidget(cancel, 0, Qt::AlignRight);
     setMinimumWidth(360);
     setFixedHeight(sizeHint().height());
 }
