@@ -1,7 +1,9 @@
 #include "removal/file_bytes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@ namespace removal {
 namespace {
 
 constexpr std::size_t chunkSize = std::size_t{1} << 16;
+constexpr std::size_t moveChunkSize = std::size_t{1} << 20;
 
 // Reads exactly `size` bytes at `offset`, or fewer at the end of the file;
 // -1 on an error.
@@ -28,50 +31,83 @@ ssize_t readAt(int fd, char* buffer, std::size_t size, std::uint64_t offset) noe
     return static_cast<ssize_t>(got);
 }
 
-int copyByReadAndWrite(int from, int to, std::uint64_t size, std::uint64_t& copied) noexcept {
-    const std::unique_ptr<char[]> buffer(new (std::nothrow) char[chunkSize]);
-    if (!buffer) return ENOMEM;
-    while (copied < size) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(chunkSize, size - copied));
-        const ssize_t got = readAt(from, buffer.get(), want, copied);
-        if (got < 0) return errno;
-        if (got == 0) return EIO;  // the temporary file is shorter than what was written to it
-        std::size_t done = 0;
-        while (done < static_cast<std::size_t>(got)) {
-            const ssize_t written =
-                ::pwrite(to, buffer.get() + done, static_cast<std::size_t>(got) - done, static_cast<off_t>(copied));
-            if (written < 0) {
-                if (errno == EINTR) continue;
-                return errno;
+// Where the whole lines among the bytes written so far end. A line holds no
+// carriage return, and each one written is followed by a line feed.
+class LineEnds {
+public:
+    void written(const char* data, std::size_t size, std::uint64_t offset) noexcept {
+        if (size == 0) return;
+        if (carriageReturnLast_ && data[0] == '\n') end_ = offset + 1;
+        carriageReturnLast_ = data[size - 1] == '\r';
+        for (std::size_t i = size - (carriageReturnLast_ ? 1 : 0); i > 0; --i) {
+            if (data[i - 1] == '\r') {
+                end_ = std::max(end_, offset + i + 1);
+                break;
             }
-            if (written == 0) return ENOSPC;
-            done += static_cast<std::size_t>(written);
-            copied += static_cast<std::uint64_t>(written);
         }
+    }
+    std::uint64_t end() const noexcept { return end_; }
+
+private:
+    std::uint64_t end_ = 0;
+    bool carriageReturnLast_ = false;
+};
+
+int writeAt(int fd, const char* data, std::size_t size, std::uint64_t offset, LineEnds& lineEnds) noexcept {
+    while (size > 0) {
+        const ssize_t written = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return written < 0 ? errno : ENOSPC;
+        lineEnds.written(data, static_cast<std::size_t>(written), offset);
+        data += written;
+        size -= static_cast<std::size_t>(written);
+        offset += static_cast<std::uint64_t>(written);
     }
     return 0;
 }
 
+// readAt for exactly `size` bytes: 0, or why not.
+int readExactly(int fd, char* buffer, std::size_t size, std::uint64_t offset) noexcept {
+    const ssize_t got = readAt(fd, buffer, size, offset);
+    if (got < 0) return errno;
+    return static_cast<std::size_t>(got) == size ? 0 : EIO;  // shorter than what was written to it
+}
+
+void freeBlocks(int fd, std::uint64_t offset, std::uint64_t size) noexcept {
+    if (size > 0)
+        (void)::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                          static_cast<off_t>(size));
+}
+
 }  // namespace
 
-int copyBytes(int from, int to, std::uint64_t size, std::uint64_t& copied) noexcept {
-    copied = 0;
-    // In the kernel where it can (a clone or a server-side copy); by hand where
-    // the file systems don't support it.
-    while (copied < size) {
-        loff_t fromOffset = static_cast<loff_t>(copied);
-        loff_t toOffset = static_cast<loff_t>(copied);
-        const ssize_t n = ::copy_file_range(from, &fromOffset, to, &toOffset, size - copied, 0);
-        if (n > 0) {
-            copied += static_cast<std::uint64_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
-            return errno;
-        break;  // not supported here, or an early end: go on by hand, which tells which
+int moveBytes(int from, int to, std::uint64_t size, std::uint64_t& wholeLinesMoved) noexcept {
+    wholeLinesMoved = 0;
+    const std::unique_ptr<char[]> buffers(new (std::nothrow) char[2 * moveChunkSize]);
+    if (!buffers) return ENOMEM;
+    char* const chunk = buffers.get();
+    char* const tail = buffers.get() + moveChunkSize;
+    LineEnds lineEnds;
+
+    // Room to begin with on a full disk: the last chunk waits in memory and
+    // its blocks are freed; each chunk moved then frees the room for the next.
+    const std::uint64_t tailStart = size > moveChunkSize ? size - moveChunkSize : 0;
+    const std::size_t tailSize = static_cast<std::size_t>(size - tailStart);
+    if (const int error = readExactly(from, tail, tailSize, tailStart); error != 0) return error;
+    freeBlocks(from, tailStart, tailSize);
+
+    int error = 0;
+    for (std::uint64_t moved = 0; moved < tailStart && error == 0;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(moveChunkSize, tailStart - moved));
+        error = readExactly(from, chunk, want, moved);
+        if (error != 0) break;
+        error = writeAt(to, chunk, want, moved, lineEnds);
+        freeBlocks(from, moved, want);
+        moved += want;
     }
-    return copyByReadAndWrite(from, to, size, copied);
+    if (error == 0) error = writeAt(to, tail, tailSize, tailStart, lineEnds);
+    wholeLinesMoved = lineEnds.end();
+    return error;
 }
 
 bool holdSameBytes(int first, int second) noexcept {

@@ -7,9 +7,13 @@ namespace removal {
 // Byte work on open files by position (pread/pwrite), leaving the files'
 // own offsets alone.
 
-// Copies bytes 0 to `size` of `from` over the same bytes of `to`. Returns 0,
-// or the errno of the failure; `copied` tells how far it got.
-int copyBytes(int from, int to, std::uint64_t size, std::uint64_t& copied) noexcept;
+// Moves bytes 0 to `size` of `from`, a temporary file, over the same bytes of
+// `to`, freeing the blocks of `from` behind it where its file system can: on a
+// full disk the move then needs little more room than `from` already takes.
+// Returns 0, or the errno of the failure; `wholeLinesMoved` tells where the
+// last whole line (ended by carriage return and line feed) that reached `to`
+// ends. Bytes of `from` are gone afterwards, whatever the outcome.
+int moveBytes(int from, int to, std::uint64_t size, std::uint64_t& wholeLinesMoved) noexcept;
 
 // True when both files hold the same bytes, and at least one.
 bool holdSameBytes(int first, int second) noexcept;

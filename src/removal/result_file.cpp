@@ -116,10 +116,10 @@ void ResultFile::commit() {
     // A failure may have cut the last line short (a failed write, or a read
     // error in a long line that was streaming): only whole lines go in.
     const std::uint64_t size = wholeLinesEnd(pending_.get(), written_);
-    std::uint64_t copied = 0;
-    if (const int error = copyBytes(pending_.get(), fd_.get(), size, copied); error != 0) {
+    std::uint64_t wholeLinesMoved = 0;
+    if (const int error = moveBytes(pending_.get(), fd_.get(), size, wholeLinesMoved); error != 0) {
         // Keep what fitted, up to its last whole line, and say so.
-        (void)::ftruncate(fd_.get(), static_cast<off_t>(wholeLinesEnd(pending_.get(), copied)));
+        (void)::ftruncate(fd_.get(), static_cast<off_t>(wholeLinesMoved));
         (void)::fsync(fd_.get());
         throw writeFailed(path_, systemErrorText(error));
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -344,6 +345,81 @@ TEST(FaultMatrixWrite, FileSizeLimitInTheMiddle) {
     EXPECT_EQ(result.substr(result.size() - 2), "\r\n");
     EXPECT_EQ(result, expected.substr(0, result.size()));
 }
+
+// The result's room runs out while the lines are still buffered: by a
+// file-size limit, or on a small tmpfs that fills up for real. With a bad
+// record at the end the write fails only while the lines before it are being
+// saved; the report then names both. The result holds whole lines only, a
+// prefix of the right output, as many as fitted.
+struct FullCase {
+    const char* name;
+    bool smallTmpfs;  // else a file-size limit of 10000 bytes
+    bool badRecordAtTheEnd;
+};
+
+class FullResult : public ::testing::TestWithParam<FullCase> {};
+
+TEST_P(FullResult, KeepsTheWholeLinesThatFitted) {
+    const FullCase& full = GetParam();
+    TempFolder folder;
+    std::string source = "H\r\n";
+    for (int number = 0; number < 6000; ++number) source += "WP,x,k" + std::to_string(number) + ",c,d,\r\n";
+    const std::string expected = source;
+    if (full.badRecordAtTheEnd) source += "WP,bad\r\nWP,late,a,b,c,\r\n";
+    writeFile(folder / "ddd.txt", source);
+    std::filesystem::path resultPath = folder / "ddd_new.txt";
+    std::size_t room = 10000;
+    if (full.smallTmpfs) {
+        if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+        std::filesystem::create_directory(folder / "small");
+        room = 64 * 1024;
+        if (std::system(("mount -t tmpfs -o size=64k tmpfs " + at(folder, "small") + " 2>/dev/null").c_str()) != 0)
+            GTEST_SKIP() << "no tmpfs mount possible here";
+        resultPath = folder / "small" / "ddd_new.txt";
+    }
+    FakeView view;
+    view.texts[0] = at(folder, "ddd.txt");
+    view.texts[1] = resultPath.string();
+
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    if (!full.smallTmpfs) {
+        rlimit limited = previous;
+        limited.rlim_cur = room;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    std::optional<FailureKind> failure;
+    std::string description;
+    try {
+        removal::runRemoval(view);
+    } catch (const RunFailure& raised) {
+        failure = raised.kind();
+        description = raised.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    const std::string result = readFile(resultPath);
+    if (full.smallTmpfs) {
+        EXPECT_EQ(std::system(("umount " + at(folder, "small")).c_str()), 0);
+    }
+
+    EXPECT_EQ(failure, FailureKind::WriteFailed) << description;
+    EXPECT_EQ(description.find("В записи WP мало полей") != std::string::npos, full.badRecordAtTheEnd) << description;
+    EXPECT_TRUE(view.messages.empty());
+    EXPECT_EQ(readFile(folder / "ddd.txt"), source);
+    ASSERT_GE(result.size(), 2u);
+    EXPECT_LE(result.size(), room);
+    EXPECT_GT(result.size(), room / 2) << "far fewer lines kept than fitted";
+    EXPECT_EQ(result.substr(result.size() - 2), "\r\n");
+    EXPECT_EQ(result, expected.substr(0, result.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Write, FullResult,
+                         ::testing::Values(FullCase{"FileSizeLimitThenABadRecord", false, true},
+                                           FullCase{"SmallFullTmpfs", true, false},
+                                           FullCase{"SmallFullTmpfsThenABadRecord", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A read error in the middle of the source ends the run as SourceUnreadable
 // and leaves the lines written before it in the result.
