@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -27,6 +29,7 @@ using testing_support::writeFile;
 
 const std::string sampleSource = "H\r\nWP,1,a,b,c,\r\nWP,2,a,b,c,\r\nWP,3,a,b,d,\r\n";
 const std::string sampleResult = "H\r\nWP,1,a,b,c,\r\nWP,3,a,b,d,\r\n";
+const std::string failingSyncFileSystem = FAILING_SYNC_FILE_SYSTEM;
 
 struct Outcome {
     std::optional<FailureKind> failure;
@@ -73,30 +76,62 @@ TEST(ResultFile, KeepsItsInodeModeAndLinks) {
     EXPECT_EQ(readFile(folder / "ddd_new.txt"), sampleResult);
 }
 
+// A folder seen a second time through a FUSE mount of it. The tests that use
+// one skip where FUSE can't be mounted (no /dev/fuse, no permission, the
+// program missing).
+class FuseMount {
+public:
+    FuseMount(const std::filesystem::path& real, const std::filesystem::path& mountPoint, const std::string& program,
+              const std::string& command)
+        : mountPoint_(mountPoint) {
+        if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+            whyNot_ = "no /dev/fuse";
+            return;
+        }
+        if (!commandWorks("command -v " + program)) {
+            whyNot_ = program + " is not installed";
+            return;
+        }
+        std::filesystem::create_directories(real);
+        std::filesystem::create_directories(mountPoint);
+        if (!commandWorks(command)) {
+            whyNot_ = "a FUSE mount is not possible here";
+            return;
+        }
+        mounted_ = true;
+    }
+    ~FuseMount() {
+        if (mounted_) {
+            EXPECT_TRUE(commandWorks("fusermount -u " + mountPoint_.string()));
+        }
+    }
+    FuseMount(const FuseMount&) = delete;
+    FuseMount& operator=(const FuseMount&) = delete;
+    bool mounted() const { return mounted_; }
+    const std::string& whyNot() const { return whyNot_; }
+
+private:
+    std::filesystem::path mountPoint_;
+    bool mounted_ = false;
+    std::string whyNot_;
+};
+
 // The folder seen a second time through a FUSE pass-through mount (bindfs):
 // the same file there has another device number, as on a network share.
 class PassThroughMount : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (::access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse";
-        if (!commandWorks("command -v bindfs")) GTEST_SKIP() << "bindfs is not installed";
-        std::filesystem::create_directory(folder / "real");
-        std::filesystem::create_directory(folder / "mirror");
-        if (!commandWorks("bindfs " + real().string() + " " + mirror().string()))
-            GTEST_SKIP() << "a FUSE mount is not possible here";
-        mounted = true;
+        mount = std::make_unique<FuseMount>(real(), mirror(), "bindfs",
+                                            "bindfs " + real().string() + " " + mirror().string());
+        if (!mount->mounted()) GTEST_SKIP() << mount->whyNot();
         writeFile(real() / "ddd.txt", sampleSource);
     }
-    void TearDown() override {
-        if (mounted) {
-            EXPECT_TRUE(commandWorks("fusermount -u " + mirror().string()));
-        }
-    }
+    void TearDown() override { mount.reset(); }
     std::filesystem::path real() const { return folder / "real"; }
     std::filesystem::path mirror() const { return folder / "mirror"; }
 
     TempFolder folder;
-    bool mounted = false;
+    std::unique_ptr<FuseMount> mount;
 };
 
 struct MirrorCase {
@@ -155,6 +190,48 @@ INSTANTIATE_TEST_SUITE_P(
         MirrorCase{"NewResultOnTheMount", nothing, "mirror/ddd.txt", "mirror/new.txt", std::nullopt, nullptr,
                    nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A disk that takes the lines in but can't write them back: fsync fails on a
+// FUSE folder made to fail it. The run ends with WriteFailed and no summary.
+struct SyncCase {
+    const char* name;
+    bool resultExists;
+};
+
+class FailingSync : public ::testing::TestWithParam<SyncCase> {};
+
+TEST_P(FailingSync, IsAWriteFailureAndNoSummary) {
+    TempFolder folder;
+    const std::filesystem::path real = folder / "real";
+    const std::filesystem::path mountPoint = folder / "mount";
+    const std::string program = "/usr/bin/python3";
+    FuseMount mount(real, mountPoint, program,
+                    program + " " + failingSyncFileSystem + " " + mountPoint.string() + " -o root=" + real.string());
+    if (!mount.mounted()) GTEST_SKIP() << mount.whyNot() << " (the script needs python3-fuse)";
+    writeFile(folder / "ddd.txt", sampleSource);
+    if (GetParam().resultExists) writeFile(real / "ddd_new.txt", "old\r\n");
+
+    FakeView view;
+    view.texts[0] = (folder / "ddd.txt").string();
+    view.texts[1] = (mountPoint / "ddd_new.txt").string();
+    view.checkState = 1;
+    std::optional<FailureKind> failure;
+    std::string description;
+    try {
+        removal::runRemoval(view);
+    } catch (const RunFailure& raised) {
+        failure = raised.kind();
+        description = raised.what();
+    }
+    EXPECT_EQ(failure, FailureKind::WriteFailed) << description;
+    EXPECT_NE(description.find(removal::systemErrorText(EIO)), std::string::npos) << description;
+    EXPECT_TRUE(view.messages.empty()) << "a summary after a failed sync";
+    EXPECT_EQ(readFile(folder / "ddd.txt"), sampleSource);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fuse, FailingSync,
+                         ::testing::Values(SyncCase{"NewResult", false}, SyncCase{"ExistingResult", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A block device is written over in place by no one: a loop device over a
 // file whose bytes must stay as they are.
