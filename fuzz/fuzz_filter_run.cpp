@@ -1,6 +1,6 @@
 // A whole filter run, with read blocks, short reads and a write buffer of
-// sizes taken from the input, against the simple removal: the same result
-// bytes and the same outcome.
+// sizes taken from the input, with every scanning method that the CPU runs,
+// against the simple removal: the same result bytes and the same outcome.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,23 +15,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3) return 0;
     std::vector<std::size_t> pieces;
     if (data[0] != 0) pieces = {data[0], 1u + data[0] % 7u, 300};
-    const removal::FilterSizes sizes{1u + data[1] * 3u, 1u + data[2] * 5u};
+    const std::size_t readBlock = 1u + data[1] * 3u;
+    const std::size_t writeBuffer = 1u + data[2] * 5u;
     const std::string bytes(reinterpret_cast<const char*>(data) + 3, size - 3);
 
     const oracle::Outcome expected = oracle::removeDuplicates(bytes);
-    testing_support::MemorySource source(bytes, pieces);
-    testing_support::MemorySink sink;
-    static removal::KeyTable keys;  // one table, emptied for each input: allocating it costs more than a run
-    keys.clear();
-    std::optional<removal::FailureKind> failure;
-    int kept = 0;
-    try {
-        kept = removal::filterLines(source, sink, keys, "fuzz.txt", sizes);
-    } catch (const removal::RunFailure& raised) {
-        failure = raised.kind();
+    static removal::KeyTable keys;  // one table, emptied for each run: allocating it costs more than a run
+    static const std::vector<removal::ScanMethod> methods = removal::supportedScanMethods();
+    for (const removal::ScanMethod method : methods) {
+        testing_support::MemorySource source(bytes, pieces);
+        testing_support::MemorySink sink;
+        keys.clear();
+        std::optional<removal::FailureKind> failure;
+        int kept = 0;
+        try {
+            kept = removal::filterLines(source, sink, keys, "fuzz.txt", {readBlock, writeBuffer, method});
+        } catch (const removal::RunFailure& raised) {
+            failure = raised.kind();
+        }
+        if (failure != expected.failure) __builtin_trap();
+        if (sink.bytes() != expected.result) __builtin_trap();
+        if (!failure && kept != expected.kept) __builtin_trap();
     }
-    if (failure != expected.failure) __builtin_trap();
-    if (sink.bytes() != expected.result) __builtin_trap();
-    if (!failure && kept != expected.kept) __builtin_trap();
     return 0;
 }

@@ -1,5 +1,5 @@
 // The line reader, fed in blocks and short reads of sizes taken from the
-// input, with both scanning methods, against the simple line cutter; and the
+// input, with every scanning method that the CPU runs, against the simple line cutter; and the
 // commas it reports for each line against a plain count.
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data) + 3, size - 3);
     const std::vector<std::string> expected = oracle::splitLines(bytes);
 
-    for (const removal::ScanMethod method : {removal::ScanMethod::Plain, removal::bestScanMethod()}) {
+    for (const removal::ScanMethod method : removal::supportedScanMethods()) {
         testing_support::MemorySource source(bytes, pieces);
         removal::LineReader reader(source, blockSize, method);
         std::size_t count = 0;

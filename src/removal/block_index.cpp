@@ -1,83 +1,210 @@
 #include "removal/block_index.h"
 
-#if REMOVAL_HAVE_SSE2
-#include <emmintrin.h>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define REMOVAL_HAVE_X86_METHODS 1
+#else
+#define REMOVAL_HAVE_X86_METHODS 0
 #endif
 
 namespace removal {
 
 namespace {
 
-void markPlain(const char* data, std::size_t words, std::uint64_t* carriageReturns, std::uint64_t* commas) noexcept {
-    for (std::size_t word = 0; word < words; ++word) {
-        std::uint64_t returnBits = 0;
-        std::uint64_t commaBits = 0;
-        const char* bytes = data + word * 64;
-        for (unsigned bit = 0; bit < 64; ++bit) {
-            returnBits |= std::uint64_t{bytes[bit] == '\r'} << bit;
-            commaBits |= std::uint64_t{bytes[bit] == ','} << bit;
-        }
-        carriageReturns[word] = returnBits;
-        commas[word] = commaBits;
-    }
+// The first five set bits of `commas`, as byte offsets; how many there were
+// (at most five).
+inline unsigned storeCommasOneByOne(std::uint64_t commas, std::uint8_t* at) noexcept {
+    unsigned found = 0;
+    for (; found < 5 && commas != 0; ++found, commas &= commas - 1)
+        at[found] = static_cast<std::uint8_t>(__builtin_ctzll(commas));
+    return found;
 }
 
-#if REMOVAL_HAVE_SSE2
-inline std::uint64_t matches16(__m128i chunk, __m128i wanted) noexcept {
-    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted))));
+namespace plain {
+
+#define REMOVAL_METHOD_TARGET
+
+inline std::uint64_t matches64(const char* data, char wanted) noexcept {
+    std::uint64_t bits = 0;
+    for (unsigned bit = 0; bit < 64; ++bit) bits |= std::uint64_t{data[bit] == wanted} << bit;
+    return bits;
 }
 
-void markSse2(const char* data, std::size_t words, std::uint64_t* carriageReturns, std::uint64_t* commas) noexcept {
-    const __m128i carriageReturn = _mm_set1_epi8('\r');
-    const __m128i comma = _mm_set1_epi8(',');
-    for (std::size_t word = 0; word < words; ++word) {
-        const auto* chunks = reinterpret_cast<const __m128i*>(data + word * 64);
-        const __m128i c0 = _mm_loadu_si128(chunks);
-        const __m128i c1 = _mm_loadu_si128(chunks + 1);
-        const __m128i c2 = _mm_loadu_si128(chunks + 2);
-        const __m128i c3 = _mm_loadu_si128(chunks + 3);
-        carriageReturns[word] = matches16(c0, carriageReturn) | (matches16(c1, carriageReturn) << 16) |
-                                (matches16(c2, carriageReturn) << 32) | (matches16(c3, carriageReturn) << 48);
-        commas[word] = matches16(c0, comma) | (matches16(c1, comma) << 16) | (matches16(c2, comma) << 32) |
-                       (matches16(c3, comma) << 48);
-    }
+inline unsigned storeCommas(std::uint64_t commas, std::uint8_t* at) noexcept { return storeCommasOneByOne(commas, at); }
+
+#include "removal/mark_lines_body.h"
+
+#undef REMOVAL_METHOD_TARGET
+
+}  // namespace plain
+
+#if REMOVAL_HAVE_X86_METHODS
+
+// Every x86-64 CPU has SSE2: no target attribute needed.
+namespace sse2 {
+
+#define REMOVAL_METHOD_TARGET
+
+inline std::uint64_t matches16(const char* data, __m128i wanted) noexcept {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))));
 }
+
+inline std::uint64_t matches64(const char* data, char wanted) noexcept {
+    const __m128i repeated = _mm_set1_epi8(wanted);
+    return matches16(data, repeated) | (matches16(data + 16, repeated) << 16) |
+           (matches16(data + 32, repeated) << 32) | (matches16(data + 48, repeated) << 48);
+}
+
+inline unsigned storeCommas(std::uint64_t commas, std::uint8_t* at) noexcept { return storeCommasOneByOne(commas, at); }
+
+#include "removal/mark_lines_body.h"
+
+#undef REMOVAL_METHOD_TARGET
+
+}  // namespace sse2
+
+namespace avx2 {
+
+#define REMOVAL_METHOD_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
+
+REMOVAL_METHOD_TARGET inline std::uint64_t matches32(const char* data, __m256i wanted) noexcept {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, wanted)));
+}
+
+REMOVAL_METHOD_TARGET inline std::uint64_t matches64(const char* data, char wanted) noexcept {
+    const __m256i repeated = _mm256_set1_epi8(wanted);
+    return matches32(data, repeated) | (matches32(data + 32, repeated) << 32);
+}
+
+REMOVAL_METHOD_TARGET inline unsigned storeCommas(std::uint64_t commas, std::uint8_t* at) noexcept {
+    return storeCommasOneByOne(commas, at);
+}
+
+#include "removal/mark_lines_body.h"
+
+#undef REMOVAL_METHOD_TARGET
+
+}  // namespace avx2
+
+namespace avx512 {
+
+#define REMOVAL_METHOD_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt")))
+
+REMOVAL_METHOD_TARGET inline std::uint64_t matches64(const char* data, char wanted) noexcept {
+    return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(data), _mm512_set1_epi8(wanted));
+}
+
+alignas(64) constexpr std::uint8_t byteIndexes[64] = {
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+    22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+    44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+
+// The offsets of all the commas packed together at once (VBMI2), of which
+// the first five are kept.
+REMOVAL_METHOD_TARGET inline unsigned storeCommas(std::uint64_t commas, std::uint8_t* at) noexcept {
+    const __m512i packed = _mm512_maskz_compress_epi8(commas, _mm512_load_si512(byteIndexes));
+    _mm512_mask_storeu_epi8(at, 0x1F, packed);
+    const auto found = static_cast<unsigned>(_mm_popcnt_u64(commas));
+    return found < 5 ? found : 5;
+}
+
+#include "removal/mark_lines_body.h"
+
+#undef REMOVAL_METHOD_TARGET
+
+}  // namespace avx512
+
+#endif  // REMOVAL_HAVE_X86_METHODS
+
+using MarkLines = std::size_t (*)(const char*, std::size_t, std::size_t, LineMark*) noexcept;
+
+MarkLines markLinesOf(ScanMethod method) noexcept {
+    switch (method) {
+#if REMOVAL_HAVE_X86_METHODS
+    case ScanMethod::Sse2: return sse2::markLines;
+    case ScanMethod::Avx2: return avx2::markLines;
+    case ScanMethod::Avx512: return avx512::markLines;
 #endif
+    default: return plain::markLines;
+    }
+}
 
 }  // namespace
 
-ScanMethod bestScanMethod() noexcept { return REMOVAL_HAVE_SSE2 ? ScanMethod::Sse2 : ScanMethod::Plain; }
-
-void BlockIndex::mark(const char* data, std::size_t size) {
-    size_ = size;
-    words_ = (size + 63) / 64;
-    if (carriageReturns_.size() < words_ + 1) {
-        carriageReturns_.resize(words_ + 1);
-        commas_.resize(words_ + 1);
-    }
-    carriageReturns_[words_] = 0;
-    commas_[words_] = 0;
-#if REMOVAL_HAVE_SSE2
-    if (method_ == ScanMethod::Sse2)
-        markSse2(data, words_, carriageReturns_.data(), commas_.data());
-    else
+const std::vector<ScanMethod>& builtScanMethods() noexcept {
+#if REMOVAL_HAVE_X86_METHODS
+    static const std::vector<ScanMethod> methods = {ScanMethod::Plain, ScanMethod::Sse2, ScanMethod::Avx2,
+                                                    ScanMethod::Avx512};
+#else
+    static const std::vector<ScanMethod> methods = {ScanMethod::Plain};
 #endif
-        markPlain(data, words_, carriageReturns_.data(), commas_.data());
+    return methods;
+}
 
-    // Bytes past the end of the block are no line ends and no commas.
-    if (const std::size_t tail = size & 63; tail != 0) {
-        const std::uint64_t keep = (std::uint64_t{1} << tail) - 1;
-        carriageReturns_[words_ - 1] &= keep;
-        commas_[words_ - 1] &= keep;
+bool cpuRuns(ScanMethod method) noexcept {
+    switch (method) {
+    case ScanMethod::Plain: return true;
+#if REMOVAL_HAVE_X86_METHODS
+    case ScanMethod::Sse2: return true;
+    case ScanMethod::Avx2:
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+               __builtin_cpu_supports("popcnt");
+    case ScanMethod::Avx512:
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
+               __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+#endif
+    default: return false;
     }
 }
 
-std::size_t BlockIndex::commasBetweenFar(std::size_t begin, std::size_t end, std::size_t* out,
-                                         std::size_t limit) const noexcept {
-    std::size_t found = 0;
-    for (std::size_t at = nextBit(commas_, begin); at < end && found < limit; at = nextBit(commas_, at + 1))
-        out[found++] = at - begin;
-    return found;
+std::vector<ScanMethod> supportedScanMethods() {
+    std::vector<ScanMethod> methods;
+    for (const ScanMethod method : builtScanMethods())
+        if (cpuRuns(method)) methods.push_back(method);
+    return methods;
+}
+
+ScanMethod bestScanMethod() noexcept {
+    static const ScanMethod best = [] {
+        ScanMethod widest = ScanMethod::Plain;
+        for (const ScanMethod method : builtScanMethods())
+            if (cpuRuns(method)) widest = method;
+        return widest;
+    }();
+    return best;
+}
+
+const char* scanMethodName(ScanMethod method) noexcept {
+    switch (method) {
+    case ScanMethod::Plain: return "plain";
+    case ScanMethod::Sse2: return "sse2";
+    case ScanMethod::Avx2: return "avx2";
+    case ScanMethod::Avx512: return "avx512";
+    }
+    return "?";
+}
+
+const char* scanMethodNeeds(ScanMethod method) noexcept {
+    switch (method) {
+    case ScanMethod::Plain: return "nothing";
+    case ScanMethod::Sse2: return "sse2";
+    case ScanMethod::Avx2: return "avx2 bmi1 bmi2 popcnt";
+    case ScanMethod::Avx512: return "avx512f avx512bw avx512vbmi2 bmi1 bmi2 popcnt";
+    }
+    return "?";
+}
+
+BlockIndex::BlockIndex(std::size_t maxBlockSize, ScanMethod method)
+    : markLines_(markLinesOf(cpuRuns(method) ? method : ScanMethod::Plain)),
+      capacity_(maxBlockSize + 1),
+      marks_(new LineMark[capacity_]) {}
+
+void BlockIndex::mark(const char* data, std::size_t size, std::size_t firstLineStart) noexcept {
+    count_ = markLines_(data, size, firstLineStart, marks_.get());
 }
 
 }  // namespace removal

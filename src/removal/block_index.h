@@ -1,82 +1,72 @@
 #pragma once
 
-// Marks, one bit per byte, where a block holds carriage returns and commas:
-// the line reader then finds line ends and the commas of a record with a few
-// bit operations per line instead of looking at every byte again. The marking
-// comes as a plain version that every CPU runs and, on x86-64, an SSE2 version
-// that looks at 16 bytes at a time; both give the same bits and the tests run
-// both.
+// Lists, once per block, where the block's lines end and where each line's
+// first five commas stand, so that the per-line path only reads the list.
+// The marking comes in several methods that give the same list: a plain one
+// that every CPU runs and, on x86-64, versions that look at 16, 32 or 64 bytes
+// at a time. The widest that the CPU has is picked once per run; the tests and
+// fuzzers run every one that the CPU has.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
-
-#if defined(__SSE2__)
-#define REMOVAL_HAVE_SSE2 1
-#else
-#define REMOVAL_HAVE_SSE2 0
-#endif
 
 namespace removal {
 
-enum class ScanMethod { Plain, Sse2 };
+enum class ScanMethod { Plain, Sse2, Avx2, Avx512 };
 
-// The fastest method that this build and CPU have.
+// Every method built in (plain first), whether or not this CPU runs it.
+const std::vector<ScanMethod>& builtScanMethods() noexcept;
+bool cpuRuns(ScanMethod method) noexcept;
+// The built methods that this CPU runs, plain first, the widest last.
+std::vector<ScanMethod> supportedScanMethods();
+// The widest method that this CPU runs, found once.
 ScanMethod bestScanMethod() noexcept;
+// Its name ("plain", "sse2", "avx2", "avx512"), and the instruction-set
+// extensions it needs.
+const char* scanMethodName(ScanMethod method) noexcept;
+const char* scanMethodNeeds(ScanMethod method) noexcept;
+
+// One line that ends in the block: where its carriage return stands and,
+// when they lie in the line's first 64 bytes, its first commas.
+struct LineMark {
+    // Set in commaCount when the line is longer than 64 bytes and has fewer
+    // than five commas there: its commas must be looked for in the line.
+    static constexpr std::uint8_t commasUnknown = 0xFF;
+
+    std::uint32_t end;          // index of the carriage return in the block
+    std::uint8_t commaCount;    // 0 to 5, or commasUnknown
+    std::uint8_t commaAt[5];    // the first commaCount, from the line's start
+};
 
 class BlockIndex {
 public:
-    explicit BlockIndex(ScanMethod method = bestScanMethod()) : method_(method) {}
+    // Blocks hold at most maxBlockSize bytes.
+    BlockIndex(std::size_t maxBlockSize, ScanMethod method);
 
-    // Marks the first `size` bytes of `data`; `data` must be readable up to
-    // the next multiple of 64 bytes (what lies there is ignored).
-    void mark(const char* data, std::size_t size);
+    // Bytes past a block that the marking may read (and ignore).
+    static constexpr std::size_t readPastEnd = 64;
 
-    // Index of the first carriage return at or after `from`, or the
-    // marked size when there is none.
-    std::size_t nextCarriageReturn(std::size_t from) const noexcept { return nextBit(carriageReturns_, from); }
+    // Marks the first `size` bytes of `data`, in which a line starts at
+    // `firstLineStart` (or the block continues a line, when the marks of its
+    // first line are not used). `data` must be readable for readPastEnd bytes
+    // after `size`.
+    void mark(const char* data, std::size_t size, std::size_t firstLineStart) noexcept;
 
-    // Writes the indexes of the commas in [begin, end), at most `limit` of
-    // them, relative to `begin`; returns how many.
-    std::size_t commasBetween(std::size_t begin, std::size_t end, std::size_t* out, std::size_t limit) const noexcept {
-        const std::size_t word = begin >> 6;
-        if (word >= words_ || limit == 0) return 0;
-        if (end - begin > 64) return commasBetweenFar(begin, end, out, limit);
-        // The whole range lies within 64 bytes: gather its bits into one word
-        // (the marks end with a spare zero word, so word + 1 is always there).
-        const unsigned shift = begin & 63;
-        std::uint64_t pending = commas_[word] >> shift;
-        if (shift != 0) pending |= commas_[word + 1] << (64 - shift);
-        if (end - begin < 64) pending &= (std::uint64_t{1} << (end - begin)) - 1;
-        std::size_t found = 0;
-        for (; pending != 0 && found < limit; pending &= pending - 1)
-            out[found++] = static_cast<std::size_t>(__builtin_ctzll(pending));
-        return found;
-    }
+    // The marks in order of their carriage returns, then one whose end is
+    // the block's size.
+    const LineMark& operator[](std::size_t number) const noexcept { return marks_[number]; }
+    std::size_t count() const noexcept { return count_; }
 
     // The memory the marks take.
-    std::size_t bufferBytes() const noexcept {
-        return (carriageReturns_.capacity() + commas_.capacity()) * sizeof(std::uint64_t);
-    }
+    std::size_t bufferBytes() const noexcept { return capacity_ * sizeof(LineMark); }
 
 private:
-    std::size_t commasBetweenFar(std::size_t begin, std::size_t end, std::size_t* out, std::size_t limit) const noexcept;
-
-    std::size_t nextBit(const std::vector<std::uint64_t>& bits, std::size_t from) const noexcept {
-        std::size_t word = from >> 6;
-        if (word >= words_) return size_;
-        std::uint64_t pending = bits[word] & (~std::uint64_t{0} << (from & 63));
-        while (pending == 0) {
-            if (++word >= words_) return size_;
-            pending = bits[word];
-        }
-        return (word << 6) + static_cast<std::size_t>(__builtin_ctzll(pending));
-    }
-
-    ScanMethod method_;
-    std::size_t size_ = 0;
-    std::size_t words_ = 0;
-    std::vector<std::uint64_t> carriageReturns_;  // words_ words, then a zero word
-    std::vector<std::uint64_t> commas_;
+    std::size_t (*markLines_)(const char*, std::size_t, std::size_t, LineMark*) noexcept;
+    std::size_t capacity_;
+    // Left uninitialised: a block of short lines touches what it needs.
+    std::unique_ptr<LineMark[]> marks_;
+    std::size_t count_ = 0;
 };
 
 }  // namespace removal

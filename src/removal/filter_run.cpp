@@ -165,7 +165,7 @@ int filterLines(BlockSource& source, ByteSink& sink, KeyTable& keys, const std::
 FilterOutcome filterLines(BlockSource& source, ByteSink& sink, KeyTable& keys, const std::filesystem::path& sourcePath,
                           RunProgress& progress, std::uint64_t sourceSize, const FilterSizes& sizes) {
     ProgressGauge gauge(source, sourceSize, progress);
-    LineReader reader(gauge, sizes.readBlock);
+    LineReader reader(gauge, sizes.readBlock, sizes.scanMethod);
     LineWriter writer(sink, sizes.writeBuffer);
     FilterOutcome outcome;
     try {

@@ -18,11 +18,13 @@ struct FilterOutcome {
     bool cancelled = false;  // stopped on request before the end of the source
 };
 
-// The sizes of the filter's read block and write buffer. Tests and fuzzers
-// shrink them to put block boundaries everywhere.
+// The sizes of the filter's read block and write buffer, and its scanning
+// method. Tests and fuzzers shrink the sizes to put block boundaries
+// everywhere, and run every method the CPU has; the benchmark times each.
 struct FilterSizes {
     std::size_t readBlock = LineReader::defaultBlockSize;
     std::size_t writeBuffer = LineWriter::defaultBufferSize;
+    ScanMethod scanMethod = bestScanMethod();
 };
 
 // One pass from a source file to a result file: the header line, then the

@@ -7,8 +7,8 @@ namespace removal {
 LineReader::LineReader(BlockSource& source, std::size_t blockSize, ScanMethod method)
     : source_(source),
       blockSize_(blockSize == 0 ? 1 : blockSize),
-      block_((blockSize_ + 63) / 64 * 64),
-      index_(method),
+      block_((blockSize_ + 63) / 64 * 64 + BlockIndex::readPastEnd),
+      index_(blockSize_, method),
       prefix_(decidingPrefix) {}
 
 bool LineReader::readNextBlock() {
@@ -20,7 +20,10 @@ bool LineReader::readNextBlock() {
         return false;
     }
     bytesRead_ += filled_;
-    index_.mark(block_.data(), filled_);
+    // After a carriage return at the last block's end, a line feed here
+    // still belongs to it: the first line then starts after it.
+    index_.mark(block_.data(), filled_, lineFeedMayFollow_ && block_[0] == '\n' ? 1 : 0);
+    nextMark_ = 0;
     return true;
 }
 
@@ -54,8 +57,8 @@ bool LineReader::nextLine(LineStart& line) {
     prefixSize_ = 0;
     line.whole = true;
     for (;;) {
-        const std::size_t lineEnd = index_.nextCarriageReturn(position_);
-        const std::size_t available = std::min(lineEnd, filled_) - position_;
+        const std::size_t lineEnd = index_[nextMark_].end;
+        const std::size_t available = lineEnd - position_;
         const std::size_t room = decidingPrefix - prefixSize_;
         if (available > room) line.whole = false;
         const std::size_t taken = std::min(available, room);

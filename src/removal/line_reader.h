@@ -32,9 +32,9 @@ struct LineStart {
 // right after it belongs to it, a lone line feed is an ordinary character,
 // and the last line needs no terminator. Every other byte passes unchanged.
 //
-// Reads in blocks and marks each block's carriage returns and commas at once
-// (BlockIndex); a line that ends inside its block is handed out as a view
-// into the block. A line that crosses into the next block is copied only as
+// Reads in blocks and lists each block's line ends and their lines' first
+// commas at once (BlockIndex); a line that ends inside its block is handed
+// out as a view into the block. A line that crosses into the next block is copied only as
 // far as decidingPrefix bytes, so memory never grows with the longest line:
 // the caller streams or skips the rest.
 class LineReader {
@@ -56,12 +56,12 @@ public:
     // nothing taken, when the next line needs a read (or there is none).
     bool nextLineInBlock(std::string_view& line) {
         if (lineFeedMayFollow_ || position_ >= filled_) return false;
-        const std::size_t lineEnd = index_.nextCarriageReturn(position_);
+        const std::size_t lineEnd = index_[nextMark_].end;
         if (lineEnd >= filled_) return false;
         ++lineNumber_;
         lineInBlock_ = true;
         lineBegin_ = position_;
-        lineEnd_ = lineEnd;
+        lineMark_ = nextMark_;
         line = {block_.data() + lineBegin_, lineEnd - lineBegin_};
         finishLineAt(lineEnd);
         return true;
@@ -76,10 +76,17 @@ public:
     // The first five commas of the line returned last, as far as its bytes
     // returned go. Filled in place: the per-line path copies nothing.
     void firstCommas(FirstCommas& commas) const noexcept {
-        if (lineInBlock_)
-            commas.count = index_.commasBetween(lineBegin_, lineEnd_, commas.index, 5);
-        else
+        if (lineInBlock_) {
+            const LineMark& mark = index_[lineMark_];
+            if (mark.commaCount != LineMark::commasUnknown) {
+                commas.count = mark.commaCount;
+                for (std::size_t k = 0; k < 5; ++k) commas.index[k] = mark.commaAt[k];
+                return;
+            }
+            commas = findFirstCommas({block_.data() + lineBegin_, mark.end - lineBegin_});
+        } else {
             commas = findFirstCommas(prefix());
+        }
     }
 
     // Hands the rest of a line that was not whole to `piece` (called with a
@@ -122,7 +129,9 @@ private:
     // taking the line feed of a terminator that a block boundary cut).
     bool lineStarts();
 
+    // Ends the line at its carriage return, the next mark's.
     void finishLineAt(std::size_t lineEnd) noexcept {
+        ++nextMark_;
         position_ = lineEnd + 1;
         if (position_ < filled_) {
             if (block_[position_] == '\n') ++position_;
@@ -135,8 +144,9 @@ private:
 
     BlockSource& source_;
     std::size_t blockSize_;
-    std::vector<char> block_;  // blockSize_ bytes, then room for the marking to read whole words
+    std::vector<char> block_;  // blockSize_ bytes, then room for the marking to read past them
     BlockIndex index_;
+    std::size_t nextMark_ = 0;  // the mark of the first carriage return at or after position_
     std::size_t position_ = 0;
     std::size_t filled_ = 0;
     std::uint64_t bytesRead_ = 0;
@@ -148,7 +158,7 @@ private:
     // The line returned last: inside the block, or its start copied to prefix_.
     bool lineInBlock_ = false;
     std::size_t lineBegin_ = 0;
-    std::size_t lineEnd_ = 0;
+    std::size_t lineMark_ = 0;
     std::vector<char> prefix_;  // decidingPrefix bytes, allocated once
     std::size_t prefixSize_ = 0;
     std::uint64_t lineNumber_ = 0;
@@ -158,9 +168,9 @@ template <class Piece>
 bool LineReader::streamRest(Piece&& piece) {
     for (;;) {
         if (position_ >= filled_ && !readNextBlock()) return true;  // the last line, without a terminator
-        const std::size_t lineEnd = index_.nextCarriageReturn(position_);
-        const std::size_t stop = lineEnd < filled_ ? lineEnd : filled_;
-        if (stop > position_ && !piece(std::string_view(block_.data() + position_, stop - position_))) return false;
+        const std::size_t lineEnd = index_[nextMark_].end;
+        if (lineEnd > position_ && !piece(std::string_view(block_.data() + position_, lineEnd - position_)))
+            return false;
         if (lineEnd < filled_) {
             finishLineAt(lineEnd);
             return true;

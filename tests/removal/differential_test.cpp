@@ -1,6 +1,7 @@
 // The real filter against the simple one in the test folder, on many seeded
-// random sources made of the pieces that make trouble likely. Both must give
-// the same result bytes and the same outcome: n, or the kind of failure.
+// random sources made of the pieces that make trouble likely, with every
+// scanning method that the CPU runs. Both must give the same result bytes and
+// the same outcome: n, or the kind of failure.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -35,13 +36,18 @@ RealOutcome runReal(const std::string& source, std::vector<std::size_t> pieces, 
     return outcome;
 }
 
-void expectSameOutcome(const std::string& source, const oracle::Outcome& expected, std::vector<std::size_t> pieces,
-                       unsigned seed, const removal::FilterSizes& sizes = {}) {
-    const RealOutcome actual = runReal(source, std::move(pieces), sizes);
-    ASSERT_EQ(actual.failure, expected.failure) << "seed " << seed;
-    ASSERT_EQ(actual.result, expected.result) << "seed " << seed;
-    if (!expected.failure) {
-        ASSERT_EQ(actual.kept, expected.kept) << "seed " << seed;
+// With every scanning method that this CPU runs.
+void expectSameOutcome(const std::string& source, const oracle::Outcome& expected,
+                       const std::vector<std::size_t>& pieces, unsigned seed, removal::FilterSizes sizes = {}) {
+    for (const removal::ScanMethod method : removal::supportedScanMethods()) {
+        sizes.scanMethod = method;
+        const RealOutcome actual = runReal(source, pieces, sizes);
+        const char* name = removal::scanMethodName(method);
+        ASSERT_EQ(actual.failure, expected.failure) << "seed " << seed << ", " << name;
+        ASSERT_EQ(actual.result, expected.result) << "seed " << seed << ", " << name;
+        if (!expected.failure) {
+            ASSERT_EQ(actual.kept, expected.kept) << "seed " << seed << ", " << name;
+        }
     }
 }
 
@@ -54,8 +60,10 @@ TEST(Differential, RandomSourcesAgreeWithTheSimpleRemoval) {
         for (int i = 0; i < 8; ++i) pieces.push_back(std::uniform_int_distribution<std::size_t>(1, 300)(random));
         if (seed % 4 == 0) pieces.clear();  // whole blocks too
         removal::FilterSizes sizes;
-        if (seed % 3 == 0) sizes = {std::uniform_int_distribution<std::size_t>(1, 200)(random),
-                                    std::uniform_int_distribution<std::size_t>(1, 100)(random)};
+        if (seed % 3 == 0) {
+            sizes.readBlock = std::uniform_int_distribution<std::size_t>(1, 200)(random);
+            sizes.writeBuffer = std::uniform_int_distribution<std::size_t>(1, 100)(random);
+        }
         expectSameOutcome(source, oracle::removeDuplicates(source), pieces, seed, sizes);
     }
 }
@@ -86,7 +94,7 @@ TEST(Differential, RecordsAtTheEdgeOfTheirDecidingStartAgree) {
                 const std::string source = "H\r\nWP,1,a,b,c,\r\n" + record + tail + "\r\nWP,2,a,b,d,\r\n";
                 const oracle::Outcome expected = oracle::removeDuplicates(source);
                 for (const std::size_t block : {std::size_t{7}, std::size_t{4096}, removal::LineReader::defaultBlockSize})
-                    expectSameOutcome(source, expected, {}, ++number, {block, 100});
+                    expectSameOutcome(source, expected, {}, ++number, {block, 100, removal::ScanMethod::Plain});
             }
         }
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -44,6 +46,39 @@ std::vector<std::string> readAll(LineReader& reader) {
     return lines;
 }
 
+// Lines of 60 to 68 bytes whose first five commas end around the 64th byte,
+// where the marks stop looking at a line.
+std::string commasAroundTheMarksReach() {
+    std::string lines;
+    for (std::size_t length = 60; length <= 68; ++length) {
+        for (std::size_t fifth = 58; fifth < length; ++fifth) {
+            std::string line(length, 'c');
+            line[0] = 'W';
+            line[1] = 'P';
+            for (std::size_t k = 0; k < 5; ++k) line[fifth - 4 * (4 - k)] = ',';
+            lines += line + "\r\n";
+            line[fifth - 16] = 'x';  // four commas only
+            lines += line + "\r";
+        }
+    }
+    return lines;
+}
+
+std::vector<std::string> linesOf(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (bytes[at] != '\r') {
+            line += bytes[at];
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+        if (at + 1 < bytes.size() && bytes[at + 1] == '\n') ++at;
+    }
+    return lines;
+}
+
 const ReadCase readCases[] = {
     {"Empty", "", {}},
     {"OneLineNoTerminator", "H", {"H"}},
@@ -69,6 +104,7 @@ const ReadCase readCases[] = {
                                      std::string(32766, 'z'),
      {std::string(32767, 'x'), std::string(32767, 'y'), std::string(32766, 'z')}},
     {"LongLinesOfLineFeeds", std::string(70000, '\n') + "\r\n\n", {std::string(70000, '\n'), "\n"}},
+    {"CommasAroundTheMarksReach", commasAroundTheMarksReach(), linesOf(commasAroundTheMarksReach())},
     {"RecordsPastWordEdges", std::string(60, 'h') + "\r\nWP,1,a,b,c,\r\n" + std::string(61, 'i') + "\r\nWP,2,a,b,c,",
      {std::string(60, 'h'), "WP,1,a,b,c,", std::string(61, 'i'), "WP,2,a,b,c,"}},
 };
@@ -85,16 +121,11 @@ std::vector<std::string> readAllByNextLine(LineReader& reader) {
     }
 }
 
-std::vector<ScanMethod> scanMethods() {
-    std::vector<ScanMethod> methods = {ScanMethod::Plain};
-    if (removal::bestScanMethod() != ScanMethod::Plain) methods.push_back(removal::bestScanMethod());
-    return methods;
-}
 
 // Every case runs with blocks so small that each possible boundary falls
 // between a carriage return and its line feed somewhere, with blocks around
-// the 64-byte words of the marks, and with the default block; each with the
-// plain scan and the wide one.
+// the 64 bytes that the marking looks at, and with the default block; each
+// with every scanning method that this CPU runs.
 class LineReaderTest : public ::testing::TestWithParam<std::tuple<ReadCase, std::size_t, ScanMethod>> {};
 
 TEST_P(LineReaderTest, CutsLinesByTheReadingRule) {
@@ -138,10 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::ValuesIn(readCases),
                        ::testing::Values(std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{63},
                                          std::size_t{64}, std::size_t{65}, LineReader::defaultBlockSize),
-                       ::testing::ValuesIn(scanMethods())),
+                       ::testing::ValuesIn(removal::supportedScanMethods())),
     [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_block" + std::to_string(std::get<1>(info.param)) +
-               (std::get<2>(info.param) == ScanMethod::Plain ? "_plain" : "_wide");
+        return std::string(std::get<0>(info.param).name) + "_block" + std::to_string(std::get<1>(info.param)) + "_" +
+               removal::scanMethodName(std::get<2>(info.param));
     });
 
 TEST(LineReader, CrLfSplitAcrossEveryBlockBoundary) {
@@ -184,6 +215,46 @@ TEST(LineReader, ACommaInTheRestIsFoundWithoutReadingFurther) {
     LineReader secondReader(noComma, 4096);
     ASSERT_TRUE(secondReader.nextLine(line));
     EXPECT_FALSE(secondReader.restHasComma());
+}
+
+TEST(ScanMethods, PlainAndTheWidestAreAmongThoseRun) {
+    const std::vector<ScanMethod> methods = removal::supportedScanMethods();
+    ASSERT_FALSE(methods.empty());
+    EXPECT_EQ(methods.front(), ScanMethod::Plain);
+    EXPECT_EQ(methods.back(), removal::bestScanMethod());
+    EXPECT_EQ(methods.size(), static_cast<std::size_t>(std::count_if(
+                                  removal::builtScanMethods().begin(), removal::builtScanMethods().end(),
+                                  [](ScanMethod method) { return removal::cpuRuns(method); })));
+}
+
+// Every method lists the same marks as the plain one, on random blocks rich
+// in carriage returns, line feeds and commas.
+TEST(ScanMethods, EveryMethodMarksAsThePlainOne) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> byte(0, 15);
+    for (int round = 0; round < 300; ++round) {
+        const std::size_t size = std::uniform_int_distribution<std::size_t>(0, 700)(random);
+        std::vector<char> block(size + removal::BlockIndex::readPastEnd);
+        for (char& c : block) {
+            const int roll = byte(random);
+            c = roll < 3 ? '\r' : roll < 5 ? ',' : roll == 5 ? '\n' : static_cast<char>('a' + roll);
+        }
+        const std::size_t firstLineStart = size > 0 && block[0] == '\n' ? 1 : 0;
+        removal::BlockIndex expected(size, ScanMethod::Plain);
+        expected.mark(block.data(), size, firstLineStart);
+        for (const ScanMethod method : removal::supportedScanMethods()) {
+            removal::BlockIndex index(size, method);
+            index.mark(block.data(), size, firstLineStart);
+            ASSERT_EQ(index.count(), expected.count()) << removal::scanMethodName(method);
+            for (std::size_t k = 0; k <= index.count(); ++k) {
+                ASSERT_EQ(index[k].end, expected[k].end);
+                ASSERT_EQ(index[k].commaCount, expected[k].commaCount);
+                if (index[k].commaCount == removal::LineMark::commasUnknown) continue;
+                for (std::size_t c = 0; c < index[k].commaCount; ++c)
+                    ASSERT_EQ(index[k].commaAt[c], expected[k].commaAt[c]);
+            }
+        }
+    }
 }
 
 }  // namespace

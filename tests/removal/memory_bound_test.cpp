@@ -194,7 +194,7 @@ TEST(MemoryBound, TheReaderHoldsTheSameBuffersAfterAnyLine) {
         EXPECT_EQ(reader.bufferBytes(), held);
     }
     EXPECT_EQ(lines, 3u);
-    EXPECT_LT(held, std::size_t{64} << 10);
+    EXPECT_LT(held, std::size_t{128} << 10);  // a 4 KiB block, its marks and a line's start
 }
 
 }  // namespace
