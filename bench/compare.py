@@ -9,8 +9,12 @@ import subprocess
 import sys
 import time
 
+# The same removal in awk: fields 3 to 5 trimmed of spaces (only when the key
+# holds one, so that plain records cost awk no more than before).
 AWK_PROGRAM = ('BEGIN{RS="\\r\\n";ORS="\\r\\n";FS=","} NR==1{print;next} '
-               '/^WP/&&NF>=6{k=$3 SUBSEP $4 SUBSEP $5; if(!(k in seen)){seen[k]=1;print}}')
+               '/^WP/&&NF>=6{k=$3 SUBSEP $4 SUBSEP $5; '
+               'if(k~/ /){a=$3;b=$4;c=$5;gsub(/^ +| +$/,"",a);gsub(/^ +| +$/,"",b);gsub(/^ +| +$/,"",c);'
+               'k=a SUBSEP b SUBSEP c} if(!(k in seen)){seen[k]=1;print}}')
 
 
 MEMORY_REPORT = None  # set in main: where GNU time writes the peak resident memory
@@ -36,14 +40,25 @@ def timed(argv, stdout_path=None):
     return elapsed, peak
 
 
-def measure(source, work, filter_bench, runs):
-    results = {
-        "filter run": lambda: timed([filter_bench, source, os.path.join(work, "ours.txt")]),
-        "cat > /dev/null": lambda: timed(["cat", source]),
-        "wc -l": lambda: timed(["wc", "-l", source]),
-        "mawk": lambda: timed(["mawk", AWK_PROGRAM, source], os.path.join(work, "mawk.txt")),
-        "gawk": lambda: timed(["gawk", AWK_PROGRAM, source], os.path.join(work, "gawk.txt")),
-    }
+def filter_command(filter_bench, method, source, result):
+    return lambda: timed([filter_bench, "--method", method, source, result])
+
+
+def measure(source, work, filter_bench, methods, runs, light):
+    """Every command once per round, rounds interleaved. The filter run with
+    the method the program picks comes first and is the one compared; a light
+    source (the crafted one) gets only that and wc -l."""
+    best = methods[-1]
+    results = {"filter run": filter_command(filter_bench, best, source, os.path.join(work, "ours.txt"))}
+    if not light:
+        for method in reversed(methods[:-1]):
+            results[f"filter run, {method}"] = filter_command(filter_bench, method, source,
+                                                              os.path.join(work, f"ours-{method}.txt"))
+        results["cat > /dev/null"] = lambda: timed(["cat", source])
+    results["wc -l"] = lambda: timed(["wc", "-l", source])
+    if not light:
+        results["mawk"] = lambda: timed(["mawk", AWK_PROGRAM, source], os.path.join(work, "mawk.txt"))
+        results["gawk"] = lambda: timed(["gawk", AWK_PROGRAM, source], os.path.join(work, "gawk.txt"))
     times = {name: [] for name in results}
     memory = {name: 0 for name in results}
     subprocess.run(["cat", source], stdout=subprocess.DEVNULL, check=True)  # into the page cache
@@ -52,10 +67,12 @@ def measure(source, work, filter_bench, runs):
             elapsed, peak = run()
             times[name].append(elapsed)
             memory[name] = max(memory[name], peak)
-    ours = open(os.path.join(work, "ours.txt"), "rb").read()
-    for peer in ("mawk", "gawk"):
-        if open(os.path.join(work, peer + ".txt"), "rb").read() != ours:
-            sys.exit(f"the filter run's result differs from {peer}'s on {source}")
+    if not light:
+        ours = open(os.path.join(work, "ours.txt"), "rb").read()
+        others = ["mawk", "gawk"] + [f"ours-{method}" for method in methods[:-1]]
+        for other in others:
+            if open(os.path.join(work, other + ".txt"), "rb").read() != ours:
+                sys.exit(f"the filter run's result differs from {other}'s on {source}")
     return {name: (statistics.median(values), memory[name]) for name, values in times.items()}
 
 
@@ -64,6 +81,7 @@ def main():
     parser.add_argument("--filter-bench", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--methods", required=True, help="the scanning methods this CPU runs, widest last, by commas")
     parser.add_argument("sources", nargs="+", help="LABEL=PATH")
     args = parser.parse_args()
     global MEMORY_REPORT
@@ -71,18 +89,22 @@ def main():
 
     rows = []
     medians = {}
+    methods = args.methods.split(",")
+    print(f"The filter run uses {methods[-1]}; the rows \"filter run, METHOD\" force a narrower method.")
+    print()
     print("| source | command | median s | MB/s | peak RSS MiB | × wc -l | mawk ÷ this |")
     print("|---|---|---:|---:|---:|---:|---:|")
     for labelled in args.sources:
         label, path = labelled.split("=", 1)
         size_mb = os.path.getsize(path) / 1e6
-        result = measure(path, args.work, args.filter_bench, args.runs)
+        result = measure(path, args.work, args.filter_bench, methods, args.runs, "crafted" in label)
         medians[label] = result
         wc = result["wc -l"][0]
-        mawk = result["mawk"][0]
+        mawk = result["mawk"][0] if "mawk" in result else None
         for name, (median, peak) in result.items():
+            versus_mawk = f"{mawk / median:.1f}" if mawk else "–"
             print(f"| {label} | {name} | {median:.3f} | {size_mb / median:.0f} | {peak / 1024:.1f} "
-                  f"| {median / wc:.2f} | {mawk / median:.1f} |", flush=True)
+                  f"| {median / wc:.2f} | {versus_mawk} |", flush=True)
         rows.append(label)
 
     # The targets, where the sources for them were measured.
@@ -92,12 +114,18 @@ def main():
     if "1GB-d10000" in medians:
         big = medians["1GB-d10000"]
         checks.append(("filter run ≤ 3 × wc -l (1 GB, d = 10000)", big["filter run"][0] / big["wc -l"][0], 3.0, "le"))
-        checks.append(("filter run ≥ 10 × faster than mawk (1 GB, d = 10000)",
-                       big["mawk"][0] / big["filter run"][0], 10.0, "ge"))
+        checks.append(("filter run ≥ 18 × faster than mawk (1 GB, d = 10000)",
+                       big["mawk"][0] / big["filter run"][0], 18.0, "ge"))
         checks.append(("peak RSS < 16 MiB (1 GB)", big["filter run"][1] / 1024, 16.0, "lt"))
     if "1GB-d10000" in medians and "1GB-d100" in medians:
         checks.append(("d = 10000 within 1.2 × d = 100 (1 GB)",
                        ours("1GB-d10000")[0] / ours("1GB-d100")[0], 1.2, "le"))
+    if "1GB-d10000" in medians and "1GB-d10000-crafted" in medians:
+        checks.append(("crafted keys ≤ 1.5 × plain keys (1 GB, d = 10000)",
+                       ours("1GB-d10000-crafted")[0] / ours("1GB-d10000")[0], 1.5, "le"))
+    if "100MB-d10000" in medians and "100MB-d10000-crafted" in medians:
+        checks.append(("crafted keys ≤ 1.5 × plain keys (100 MB, d = 10000)",
+                       ours("100MB-d10000-crafted")[0] / ours("100MB-d10000")[0], 1.5, "le"))
     if "1GB-d10000" in medians and "100MB-d10000" in medians:
         checks.append(("1 GB ≤ 11 × 100 MB (d = 10000)",
                        ours("1GB-d10000")[0] / ours("100MB-d10000")[0], 11.0, "le"))
