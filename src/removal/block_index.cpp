@@ -1,5 +1,7 @@
 #include "removal/block_index.h"
 
+#include <cstring>
+
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -23,19 +25,31 @@ inline unsigned storeCommasOneByOne(std::uint64_t commas, std::uint8_t* at) noex
 
 namespace plain {
 
-#define REMOVAL_METHOD_TARGET
-
-inline std::uint64_t matches64(const char* data, char wanted) noexcept {
-    std::uint64_t bits = 0;
-    for (unsigned bit = 0; bit < 64; ++bit) bits |= std::uint64_t{data[bit] == wanted} << bit;
-    return bits;
+// Line ends found by the C library (which has its own fast search on every
+// CPU), commas byte by byte: the same marks as the wide methods, written
+// apart from them, so that each checks the other in the tests.
+std::size_t markLines(const char* data, std::size_t size, std::size_t lineStart, LineMark* marks) noexcept {
+    std::size_t count = 0;
+    for (std::size_t from = 0; from < size;) {
+        const void* found = std::memchr(data + from, '\r', size - from);
+        if (found == nullptr) break;
+        const auto end = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+        const std::size_t length = end - lineStart;
+        const std::size_t looked = length < 64 ? length : 64;
+        LineMark& mark = marks[count++];
+        mark.end = static_cast<std::uint32_t>(end);
+        std::uint8_t commas = 0;
+        for (std::size_t at = 0; at < looked && commas < 5; ++at)
+            if (data[lineStart + at] == ',') mark.commaAt[commas++] = static_cast<std::uint8_t>(at);
+        mark.commaCount = commas < 5 && length > 64 ? LineMark::commasUnknown : commas;
+        lineStart = end + 1;
+        if (lineStart < size && data[lineStart] == '\n') ++lineStart;
+        from = end + 1;
+    }
+    marks[count].end = static_cast<std::uint32_t>(size);
+    marks[count].commaCount = LineMark::commasUnknown;
+    return count;
 }
-
-inline unsigned storeCommas(std::uint64_t commas, std::uint8_t* at) noexcept { return storeCommasOneByOne(commas, at); }
-
-#include "removal/mark_lines_body.h"
-
-#undef REMOVAL_METHOD_TARGET
 
 }  // namespace plain
 
