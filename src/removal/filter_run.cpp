@@ -20,7 +20,7 @@ struct PendingRecord {
     std::string_view key;
     std::uint64_t hash = 0;
     std::uint64_t lineNumber = 0;
-    SplitOutcome outcome = SplitOutcome::Split;
+    SplitOutcome outcome = SplitOutcome::Split;  // of taking the key
     std::string scratch;  // for the rare key with spaces around its inner commas
 };
 
@@ -43,12 +43,14 @@ public:
         PendingRecord& record = ring_[(oldest_ + pending_++) % ringSize];
         record.line = line;
         record.lineNumber = reader.lineNumber();
-        FirstCommas commas;
-        reader.firstCommas(commas);
-        record.outcome = encodedKeyAt(line, commas, record.scratch, record.key);
-        if (record.outcome != SplitOutcome::Split) {
-            decideAll();
-            return;
+        record.outcome = SplitOutcome::Split;
+        const LineMark& mark = reader.lastLineMark();
+        if (mark.commaCount != 5 || !keyInPlace(line.data(), mark.commaAt, record.key)) {
+            takeExactly(record, reader);
+            if (record.outcome != SplitOutcome::Split) {
+                decideAll();
+                return;
+            }
         }
         record.hash = keys_.hashOf(record.key);
         keys_.prefetchSlot(record.hash);
@@ -86,6 +88,14 @@ public:
 
 private:
     static constexpr std::size_t entryDistance = 8;
+
+    // Everything the per-line path leaves: commas not all in the line's first
+    // 64 bytes, a key to be trimmed, and records that fail.
+    [[gnu::noinline]] void takeExactly(PendingRecord& record, const LineReader& reader) {
+        FirstCommas commas;
+        reader.firstCommas(commas);
+        record.outcome = encodedKeyAt(record.line, commas, record.scratch, record.key);
+    }
     static constexpr std::size_t ringSize = 16;
 
     void decideOldest() {

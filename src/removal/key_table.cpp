@@ -11,36 +11,6 @@
 
 namespace removal {
 
-namespace {
-
-__extension__ using Wide = unsigned __int128;
-
-// The high and low halves of a 128-bit product, folded: mixes well in a
-// handful of cycles.
-inline std::uint64_t mix(std::uint64_t a, std::uint64_t b) noexcept {
-    const Wide product = static_cast<Wide>(a) * b;
-    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
-}
-
-inline std::uint64_t load64(const char* data) noexcept {
-    std::uint64_t value;
-    std::memcpy(&value, data, sizeof value);
-    return value;
-}
-
-inline std::uint64_t load32(const char* data) noexcept {
-    std::uint32_t value;
-    std::memcpy(&value, data, sizeof value);
-    return value;
-}
-
-inline std::uint64_t load3(const char* data, std::size_t size) noexcept {
-    const auto byte = [](char c) { return static_cast<std::uint64_t>(static_cast<unsigned char>(c)); };
-    return (byte(data[0]) << 16) | (byte(data[size >> 1]) << 8) | byte(data[size - 1]);
-}
-
-}  // namespace
-
 KeyTable::HashSeed KeyTable::HashSeed::random() noexcept {
     HashSeed seed{};
     auto* bytes = reinterpret_cast<unsigned char*>(seed.secret);
@@ -68,45 +38,6 @@ KeyTable::HashSeed KeyTable::HashSeed::random() noexcept {
     return seed;
 }
 
-// A multiply-and-fold hash over a few (possibly overlapping) word loads: short
-// keys, the usual case, cost two or three 128-bit products and no loop. Every
-// value mixed in is first combined with a secret of the run, so that which
-// keys meet in the index can't be known from the code.
-std::uint64_t KeyTable::hashWith(const HashSeed& hashSeed, std::string_view encoded) noexcept {
-    const std::uint64_t secret0 = hashSeed.secret[0];
-    const std::uint64_t secret1 = hashSeed.secret[1];
-    const char* data = encoded.data();
-    std::size_t size = encoded.size();
-    std::uint64_t seed = hashSeed.secret[2] ^ mix(size ^ secret1, secret0);
-    std::uint64_t a = 0;
-    std::uint64_t b = 0;
-    if (size <= 16) {
-        if (size >= 4) {
-            const std::size_t step = (size >> 3) << 2;
-            a = (load32(data) << 32) | load32(data + step);
-            b = (load32(data + size - 4) << 32) | load32(data + size - 4 - step);
-        } else if (size > 0) {
-            a = load3(data, size);
-        }
-    } else if (size <= 32) {
-        // The common key: four words, overlapping in the middle, folded with
-        // rotations into two mixes.
-        a = load64(data) ^ std::rotl(load64(data + size - 16), 29);
-        b = load64(data + 8) ^ std::rotl(load64(data + size - 8), 41);
-    } else {
-        std::size_t left = size;
-        while (left > 16) {
-            seed = mix(load64(data) ^ secret1, load64(data + 8) ^ seed);
-            data += 16;
-            left -= 16;
-        }
-        // The last 16 bytes of the key, overlapping what came before.
-        a = load64(data + left - 16);
-        b = load64(data + left - 8);
-    }
-    return mix(secret1 ^ size, mix(a ^ secret1, b ^ seed));
-}
-
 KeyTable::KeyTable() : KeyTable(HashSeed::random()) {}
 
 KeyTable::KeyTable(const HashSeed& seed) : seed_(seed), slots_(slotCount) {}
@@ -126,10 +57,10 @@ std::uint32_t loadLength(const char* entry) noexcept {
 // short keys that the table nearly always holds.
 bool sameBytes(const char* a, const char* b, std::size_t size) noexcept {
     if (size >= 8 && size <= 16)
-        return load64(a) == load64(b) && load64(a + size - 8) == load64(b + size - 8);
+        return hashing::load64(a) == hashing::load64(b) && hashing::load64(a + size - 8) == hashing::load64(b + size - 8);
     if (size > 16 && size <= 32)
-        return load64(a) == load64(b) && load64(a + 8) == load64(b + 8) &&
-               load64(a + size - 16) == load64(b + size - 16) && load64(a + size - 8) == load64(b + size - 8);
+        return hashing::load64(a) == hashing::load64(b) && hashing::load64(a + 8) == hashing::load64(b + 8) &&
+               hashing::load64(a + size - 16) == hashing::load64(b + size - 16) && hashing::load64(a + size - 8) == hashing::load64(b + size - 8);
     return std::memcmp(a, b, size) == 0;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +12,37 @@
 #include "removal/record_fields.h"
 
 namespace removal {
+
+// The pieces of the key hash, inline: it runs once per record.
+namespace hashing {
+
+__extension__ using Wide = unsigned __int128;
+
+// The high and low halves of a 128-bit product, folded: mixes well in a
+// handful of cycles.
+inline std::uint64_t mix(std::uint64_t a, std::uint64_t b) noexcept {
+    const Wide product = static_cast<Wide>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+inline std::uint64_t load64(const char* data) noexcept {
+    std::uint64_t value;
+    std::memcpy(&value, data, sizeof value);
+    return value;
+}
+
+inline std::uint64_t load32(const char* data) noexcept {
+    std::uint32_t value;
+    std::memcpy(&value, data, sizeof value);
+    return value;
+}
+
+inline std::uint64_t load3(const char* data, std::size_t size) noexcept {
+    const auto byte = [](char c) { return static_cast<std::uint64_t>(static_cast<unsigned char>(c)); };
+    return (byte(data[0]) << 16) | (byte(data[size >> 1]) << 8) | byte(data[size - 1]);
+}
+
+}  // namespace hashing
 
 // The record keys seen in one run, in order of first appearance, rows numbered
 // from 1. find() answers what a scan from row 1 would answer, through a hash
@@ -101,5 +134,44 @@ private:
     std::vector<std::uint32_t> entryOffsets_;  // by row - 1
     std::vector<Slot> slots_;
 };
+
+// A multiply-and-fold hash over a few (possibly overlapping) word loads: short
+// keys, the usual case, cost two or three 128-bit products and no loop. Every
+// value mixed in is first combined with a secret of the run, so that which
+// keys meet in the index can't be known from the code.
+inline std::uint64_t KeyTable::hashWith(const HashSeed& hashSeed, std::string_view encoded) noexcept {
+    const std::uint64_t secret0 = hashSeed.secret[0];
+    const std::uint64_t secret1 = hashSeed.secret[1];
+    const char* data = encoded.data();
+    std::size_t size = encoded.size();
+    std::uint64_t seed = hashSeed.secret[2] ^ hashing::mix(size ^ secret1, secret0);
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    if (size <= 16) {
+        if (size >= 4) {
+            const std::size_t step = (size >> 3) << 2;
+            a = (hashing::load32(data) << 32) | hashing::load32(data + step);
+            b = (hashing::load32(data + size - 4) << 32) | hashing::load32(data + size - 4 - step);
+        } else if (size > 0) {
+            a = hashing::load3(data, size);
+        }
+    } else if (size <= 32) {
+        // The common key: four words, overlapping in the middle, folded with
+        // rotations into two mixes.
+        a = hashing::load64(data) ^ std::rotl(hashing::load64(data + size - 16), 29);
+        b = hashing::load64(data + 8) ^ std::rotl(hashing::load64(data + size - 8), 41);
+    } else {
+        std::size_t left = size;
+        while (left > 16) {
+            seed = hashing::mix(hashing::load64(data) ^ secret1, hashing::load64(data + 8) ^ seed);
+            data += 16;
+            left -= 16;
+        }
+        // The last 16 bytes of the key, overlapping what came before.
+        a = hashing::load64(data + left - 16);
+        b = hashing::load64(data + left - 8);
+    }
+    return hashing::mix(secret1 ^ size, hashing::mix(a ^ secret1, b ^ seed));
+}
 
 }  // namespace removal

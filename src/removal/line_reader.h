@@ -89,6 +89,9 @@ public:
         }
     }
 
+    // The block's marks for the line that nextLineInBlock() returned last.
+    const LineMark& lastLineMark() const noexcept { return index_[lineMark_]; }
+
     // Hands the rest of a line that was not whole to `piece` (called with a
     // std::string_view, returning whether to go on), block by block, up to
     // its terminator. False when `piece` stopped it: the line is then

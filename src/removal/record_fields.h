@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -77,6 +78,24 @@ RecordKey decodeKey(std::string_view encoded);
 // `scratch`, whose storage is reused from line to line.
 SplitOutcome encodedKeyAt(std::string_view line, const FirstCommas& commas, std::string& scratch,
                           std::string_view& encoded);
+
+// The per-line path, for a record whose first five commas are known to
+// stand at `commaAt` (0-based, in the line): its encoded key as the record's
+// own bytes between the second and the fifth comma, when no space stands next
+// to the commas around fields 2 to 4, which is nearly always. False when the
+// key needs trimming (encodedKeyAt then builds it).
+inline bool keyInPlace(const char* line, const std::uint8_t* commaAt, std::string_view& encoded) noexcept {
+    const std::size_t begin = commaAt[1] + 1u;
+    const std::size_t inner1 = commaAt[2];
+    const std::size_t inner2 = commaAt[3];
+    const std::size_t end = commaAt[4];
+    // A byte next to a comma may be the comma itself (an empty field): only
+    // a space there needs trimming. Non-short-circuit: one branch, not six.
+    const bool trim = (line[begin] == ' ') | (line[end - 1] == ' ') | (line[inner1 - 1] == ' ') |
+                      (line[inner1 + 1] == ' ') | (line[inner2 - 1] == ' ') | (line[inner2 + 1] == ' ');
+    encoded = {line + begin, end - begin};
+    return !trim;
+}
 
 // The key of a WP record; raises what splitRecordFields raises.
 RecordKey recordKeyOf(std::string_view line);
