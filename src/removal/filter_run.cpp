@@ -137,7 +137,7 @@ void writeRest(const LineStart& line, LineReader& reader, LineWriter& writer) {
     writer.endLine();
 }
 
-FilterOutcome copyKeptLines(LineReader& reader, ProgressGauge& gauge, LineWriter& writer, KeyTable& keys,
+FilterOutcome copyKeptLines(LineReader& reader, LineWriter& writer, KeyTable& keys,
                             const std::filesystem::path& sourcePath) {
     LineStart line;
     if (!reader.nextLine(line)) throw sourceEmpty(sourcePath);
@@ -151,9 +151,8 @@ FilterOutcome copyKeptLines(LineReader& reader, ProgressGauge& gauge, LineWriter
         filter.decideAll();  // the lines of this block end with the next read
 
         // Here the block is used up and every line before is decided and
-        // written: the once-per-block point. The next line crosses into the
-        // next block (or there is none); it is decided alone, on its start.
-        if (!gauge.goOn()) return {keys.count(), true};
+        // written. The next line crosses into the next block (or there is
+        // none); it is decided alone, on its start.
         if (!reader.nextLine(line)) break;
         if (filter.takeCrossing(line, reader)) {
             writeRest(line, reader, writer);
@@ -174,12 +173,16 @@ int filterLines(BlockSource& source, ByteSink& sink, KeyTable& keys, const std::
 
 FilterOutcome filterLines(BlockSource& source, ByteSink& sink, KeyTable& keys, const std::filesystem::path& sourcePath,
                           RunProgress& progress, std::uint64_t sourceSize, const FilterSizes& sizes) {
-    ProgressGauge gauge(source, sourceSize, progress);
-    LineReader reader(gauge, sizes.readBlock, sizes.scanMethod);
     LineWriter writer(sink, sizes.writeBuffer);
+    // Tells how far the run is before every read of a block, and stops it
+    // there when asked: outside the per-line code, which it leaves alone.
+    ProgressGauge gauge(source, sourceSize, progress, writer);
+    LineReader reader(gauge, sizes.readBlock, sizes.scanMethod);
     FilterOutcome outcome;
     try {
-        outcome = copyKeptLines(reader, gauge, writer, keys, sourcePath);
+        outcome = copyKeptLines(reader, writer, keys, sourcePath);
+    } catch (const StopRequested&) {
+        outcome = {keys.count(), true};  // at a line boundary: as at the end of the source
     } catch (...) {
         // The result must hold exactly what was written before the failure;
         // the failure itself goes on to the caller, unless the lines before

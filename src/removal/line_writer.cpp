@@ -17,6 +17,7 @@ void LineWriter::append(const char* data, std::size_t size) noexcept {
 }
 
 void LineWriter::write(std::string_view bytes) {
+    lineOpen_ = true;
     bytesWritten_ += bytes.size();
     if (bytes.size() > buffer_.size() - used_) {
         flush();
@@ -35,6 +36,7 @@ void LineWriter::endLine() {
     usedByWholeLines_ = used_;
     bytesWritten_ += sizeof terminator;
     wholeLineBytes_ = bytesWritten_;
+    lineOpen_ = false;
 }
 
 void LineWriter::flush() {

@@ -43,6 +43,8 @@ public:
 
     // Bytes of the lines ended so far, terminators included.
     std::uint64_t wholeLineBytes() const noexcept { return wholeLineBytes_; }
+    // Whether a line has been begun and not ended yet.
+    bool lineOpen() const noexcept { return lineOpen_; }
 
 private:
     void append(const char* data, std::size_t size) noexcept;
@@ -53,6 +55,7 @@ private:
     std::size_t usedByWholeLines_ = 0;  // the buffer's bytes up to the last line end
     std::uint64_t bytesWritten_ = 0;    // handed to write() and endLine()
     std::uint64_t wholeLineBytes_ = 0;
+    bool lineOpen_ = false;
 };
 
 }  // namespace removal

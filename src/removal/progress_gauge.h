@@ -3,38 +3,51 @@
 #include <cstdint>
 
 #include "removal/line_reader.h"
+#include "removal/line_writer.h"
 #include "removal/run_progress.h"
 
 namespace removal {
 
-// Stands between the source and the line reader, counting the bytes read, and
-// tells a RunProgress how far the run is when asked at a line boundary.
+// Ends a run that was asked to stop: thrown by the gauge, through the line
+// reader, at a line boundary, and caught by the filter, which then reports
+// the run cancelled. Never leaves the filter.
+struct StopRequested {};
+
+// Stands between the source and the line reader, counting the bytes read.
+// Before each read of a block but the first it tells a RunProgress how far
+// the run is; the filter has then decided every line that ended in the
+// blocks read so far, since a read ends their validity. A stop asked for is
+// honoured at the first read where no line is half written (the header
+// included) and some of the source is left, by throwing StopRequested.
 class ProgressGauge final : public BlockSource {
 public:
-    ProgressGauge(BlockSource& source, std::uint64_t sourceSize, RunProgress& progress) noexcept
-        : source_(source), sourceSize_(sourceSize), progress_(progress) {}
+    ProgressGauge(BlockSource& source, std::uint64_t sourceSize, RunProgress& progress,
+                  const LineWriter& writer) noexcept
+        : source_(source), sourceSize_(sourceSize), progress_(progress), writer_(writer) {}
 
     std::size_t readBlock(char* buffer, std::size_t capacity) override {
+        if (bytesRead_ != bytesTold_ && !stopAsked_) tell();
+        if (stopAsked_ && bytesRead_ < sourceSize_ && writer_.wholeLineBytes() > 0 && !writer_.lineOpen())
+            throw StopRequested{};
         const std::size_t got = source_.readBlock(buffer, capacity);
         bytesRead_ += got;
         return got;
     }
 
-    // Between blocks, with every line read so far decided: false when the
-    // run is to stop here. Tells only when a block has been read since the
-    // last time, so at most once per block.
-    bool goOn() {
-        if (bytesRead_ == bytesTold_) return true;
+private:
+    void tell() {
         bytesTold_ = bytesRead_;
-        return progress_.blockRead(bytesRead_, sourceSize_) || bytesRead_ >= sourceSize_;
+        // Once the whole source as opened is read, a stop comes too late to matter.
+        if (!progress_.blockRead(bytesRead_, sourceSize_) && bytesRead_ < sourceSize_) stopAsked_ = true;
     }
 
-private:
     BlockSource& source_;
     std::uint64_t sourceSize_;
     RunProgress& progress_;
+    const LineWriter& writer_;
     std::uint64_t bytesRead_ = 0;
     std::uint64_t bytesTold_ = 0;
+    bool stopAsked_ = false;
 };
 
 }  // namespace removal

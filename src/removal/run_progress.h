@@ -11,17 +11,19 @@ class RunProgress {
 public:
     virtual ~RunProgress() = default;
 
-    // Called at most once per block read from the source, after every line
-    // that ended in the blocks read so far has been decided (written or
-    // dropped) and before the next block is read. `bytesConsumed` counts the
+    // Called at most once per block read from the source: before each read
+    // but the first, when every line that ended in the blocks read so far
+    // has been decided (written or dropped). `bytesConsumed` counts the
     // source's bytes read so far; `sourceSize` is the source's size when it
     // was opened (a file that grows meanwhile may pass it).
     //
-    // Returns whether to go on. On false the run ends at this line boundary:
-    // the result holds the header and every record decided so far, both
-    // files are closed, and the run reports itself cancelled. A stop asked
-    // for once the whole source as opened has been read comes too late to
-    // matter: the run completes.
+    // Returns whether to go on. On false the run stops before that read or,
+    // when a record that goes on into the next block is being copied (or the
+    // header still is), before the first read after it; it is not asked
+    // again. The result then holds the header and every record decided
+    // before the stop, both files are closed, and the run reports itself
+    // cancelled. A stop asked for once the whole source as opened has been
+    // read comes too late to matter: the run completes.
     virtual bool blockRead(std::uint64_t bytesConsumed, std::uint64_t sourceSize) = 0;
 };
 

@@ -41,14 +41,17 @@ struct ScriptedProgress : removal::RunProgress {
     }
 };
 
-// Header, WP records with keys repeating every 37, other lines, and one record
-// long enough to span several small blocks.
+// Header, WP records with keys repeating every 37, other lines, and two kept
+// records long enough to span several small blocks: one that the reader
+// copies whole, and one, longer than a record's commas can reach, that it
+// streams from block to block.
 std::string sampleSource(int records) {
     std::string source = "HEADER,of,the,file\r\n";
     for (int number = 1; number <= records; ++number) {
         if (number % 5 == 0) source += "other line " + std::to_string(number) + "\r\n";
         source += "WP," + std::to_string(number) + ",k" + std::to_string(number % 37) + ",c,d,tail\r\n";
         if (number == records / 2) source += "WP,long," + std::string(300, 'x') + ",c,d," + std::string(200, 'y') + "\r\n";
+        if (number == records * 3 / 4) source += "WP,longer,a,b,c," + std::string(40000, 'z') + "\r\n";
     }
     return source;
 }
@@ -63,6 +66,7 @@ oracle::Outcome decidedWithin(const std::string& source, std::uint64_t consumed)
 struct MemoryRun {
     FilterOutcome outcome;
     std::string result;
+    std::size_t bytesRead = 0;
 };
 
 MemoryRun runInMemory(const std::string& source, removal::RunProgress& progress, std::size_t block,
@@ -74,7 +78,14 @@ MemoryRun runInMemory(const std::string& source, removal::RunProgress& progress,
     run.outcome = removal::filterLines(input, output, keys, "ddd.txt", progress, source.size(),
                                        removal::FilterSizes{block, 100});
     run.result = output.bytes();
+    run.bytesRead = input.bytesHandedOut();
     return run;
+}
+
+// The line of `source` that holds byte `offset`.
+std::string lineAt(const std::string& source, std::size_t offset) {
+    const std::size_t begin = offset == 0 ? 0 : source.rfind('\r', offset - 1) + 1;
+    return source.substr(begin, source.find('\r', offset) - begin);
 }
 
 struct ReadingCase {
@@ -92,7 +103,7 @@ const ReadingCase readingCases[] = {
 
 class RunProgressTest : public ::testing::TestWithParam<ReadingCase> {};
 
-TEST_P(RunProgressTest, ToldAtMostOncePerBlockUpToTheWholeSource) {
+TEST_P(RunProgressTest, ToldOncePerBlockUpToTheWholeSource) {
     const std::string source = sampleSource(200);
     ScriptedProgress progress;
     const MemoryRun run = runInMemory(source, progress, GetParam().block, GetParam().pieces);
@@ -108,13 +119,11 @@ TEST_P(RunProgressTest, ToldAtMostOncePerBlockUpToTheWholeSource) {
         }
     }
     if (GetParam().pieces.empty()) {
-        // Whole blocks: each report one block further, except across the long
-        // record, which is read in one go.
+        // Whole blocks: told before every read but the first, one block further each time.
         const std::size_t blocks = (source.size() + GetParam().block - 1) / GetParam().block;
-        EXPECT_LE(progress.consumed.size(), blocks);
-        EXPECT_GE(progress.consumed.size(), blocks - 600 / GetParam().block - 1);
-        for (const std::uint64_t consumed : progress.consumed)
-            EXPECT_TRUE(consumed % GetParam().block == 0 || consumed == source.size()) << consumed;
+        ASSERT_EQ(progress.consumed.size(), blocks);
+        for (std::size_t call = 0; call + 1 < blocks; ++call)
+            EXPECT_EQ(progress.consumed[call], (call + 1) * GetParam().block) << "call " << call;
     }
 }
 
@@ -130,8 +139,16 @@ TEST_P(RunProgressTest, StopLeavesTheRecordsDecidedSoFar) {
         ScriptedProgress progress;
         progress.stopAt = stopAt;
         const MemoryRun run = runInMemory(source, progress, GetParam().block, GetParam().pieces);
-        ASSERT_EQ(static_cast<int>(progress.consumed.size()), stopAt) << "reports after the stop";
-        const oracle::Outcome expected = decidedWithin(source, progress.consumed.back());
+        ASSERT_EQ(static_cast<int>(progress.consumed.size()), stopAt) << "told again after the stop";
+        const std::uint64_t askedAt = progress.consumed.back();
+        // It stops there, unless a kept record goes on across that point:
+        // then the record is finished first, and the run stops at the next read.
+        if (run.bytesRead != askedAt) {
+            const std::string crossing = lineAt(source, askedAt);
+            EXPECT_NE(fullResult.find(crossing + "\r\n"), std::string::npos) << "stop at " << stopAt;
+            EXPECT_GE(run.bytesRead, source.find('\r', askedAt)) << "stop at " << stopAt;
+        }
+        const oracle::Outcome expected = decidedWithin(source, run.bytesRead);
         EXPECT_TRUE(run.outcome.cancelled) << "stop at " << stopAt;
         EXPECT_EQ(run.result, expected.result) << "stop at " << stopAt;
         EXPECT_EQ(run.outcome.kept, expected.kept) << "stop at " << stopAt;
@@ -141,6 +158,20 @@ TEST_P(RunProgressTest, StopLeavesTheRecordsDecidedSoFar) {
 
 INSTANTIATE_TEST_SUITE_P(Reading, RunProgressTest, ::testing::ValuesIn(readingCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A stop asked for while the header is still being read waits for the
+// header: a result without it would not be a beginning of the full one.
+TEST(RunProgressHeader, AStopDuringTheHeaderKeepsTheHeader) {
+    for (const std::size_t headerLength : {std::size_t{100}, std::size_t{40000}}) {
+        const std::string source = std::string(headerLength, 'H') + "\r\n" + sampleSource(20).substr(20);
+        ScriptedProgress progress;
+        progress.stopAt = 1;
+        const MemoryRun run = runInMemory(source, progress, 64);
+        EXPECT_TRUE(run.outcome.cancelled) << headerLength;
+        EXPECT_EQ(run.result, decidedWithin(source, run.bytesRead).result) << headerLength;
+        EXPECT_EQ(run.result.compare(0, headerLength + 2, source, 0, headerLength + 2), 0) << headerLength;
+    }
+}
 
 struct LateStopCase {
     const char* name;

@@ -16,6 +16,7 @@ class MemorySource : public removal::BlockSource {
 public:
     explicit MemorySource(std::string bytes, std::vector<std::size_t> pieceSizes = {});
     std::size_t readBlock(char* buffer, std::size_t capacity) override;
+    std::size_t bytesHandedOut() const noexcept { return position_; }
 
 private:
     std::string bytes_;
