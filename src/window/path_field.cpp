@@ -2,12 +2,14 @@
 
 #include <QLineEdit>
 
+#include "window/path_completer.h"
 #include "window/path_drop.h"
 
 namespace window {
 
 void installPathField(QLineEdit* field, PathRole /*role*/) {
     new PathDropFilter(field);
+    new PathCompleter(field);
 }
 
 }  // namespace window

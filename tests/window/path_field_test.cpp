@@ -1,6 +1,8 @@
 // The path fields' desktop ways of naming a file: drops, completion and the
 // context menu's file dialog.
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -114,6 +116,60 @@ private slots:
         QVERIFY(dropOn(window.txtBox[0], Dragged{{QUrl::fromLocalFile(inFolder(QStringLiteral("plain.txt")))}, {}}));
         window.txtBox[0]->undo();
         QCOMPARE(window.txtBox[0]->text(), QStringLiteral("ddd.txt"));
+    }
+
+    // Typing into a field offers the names that the folder holds, relative
+    // to the working folder or absolute, and a chosen one fills the field.
+    void completionOffersFileNames_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("typed");      // "%1" stands for the folder
+        QTest::addColumn<QString>("completed");  // the first offer, as it goes into the field
+        for (int index = 0; index < 2; ++index) {
+            const QString field = QStringLiteral("txtBox(%1): ").arg(index);
+            QTest::newRow(qPrintable(field + "relative")) << index << "dd" << "ddd.txt";
+            QTest::newRow(qPrintable(field + "absolute")) << index << "%1/dd" << "%1/ddd.txt";
+            QTest::newRow(qPrintable(field + "in a subfolder")) << index << QString::fromUtf8("папка/вл")
+                                                                 << QString::fromUtf8("папка/вложенный.txt");
+            QTest::newRow(qPrintable(field + "a folder")) << index << QString::fromUtf8("па")
+                                                          << QString::fromUtf8("папка");
+        }
+    }
+    void completionOffersFileNames() {
+        QFETCH(int, index);
+        QFETCH(QString, typed);
+        QFETCH(QString, completed);
+        const auto inTheFolder = [&](const QString& text) {
+            return text.contains(QLatin1String("%1")) ? text.arg(folder.path()) : text;
+        };
+        {
+            QFile(inFolder(QStringLiteral("ddd.txt"))).open(QIODevice::WriteOnly);
+            QFile(inFolder(QString::fromUtf8("папка/вложенный.txt"))).open(QIODevice::WriteOnly);
+        }
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+        frm2 window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QLineEdit* field = window.txtBox[index];
+        field->setFocus();
+        field->clear();
+        // Key by key, as a keyboard types it (keyClicks takes Latin-1 only).
+        for (const QChar letter : inTheFolder(typed))
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+
+        QCompleter* completer = field->completer();
+        QVERIFY(completer != nullptr);
+        // The folder is listed on the model's own thread; the offer follows.
+        QTRY_VERIFY(completer->popup()->isVisible());
+        QTRY_VERIFY(completer->completionCount() > 0);
+        QCOMPARE(completer->currentCompletion(), inTheFolder(completed));
+
+        // Choosing the offer puts it in the field.
+        QTest::keyClick(completer->popup(), Qt::Key_Down);
+        QTest::keyClick(completer->popup(), Qt::Key_Return);
+        QCOMPARE(field->text(), inTheFolder(completed));
+        QVERIFY(QDir::setCurrent(previous));
     }
 };
 

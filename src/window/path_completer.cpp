@@ -1,0 +1,85 @@
+#include "window/path_completer.h"
+
+#include <QAbstractItemView>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QLineEdit>
+
+namespace window {
+
+namespace {
+
+// The working folder with one slash at its end, "/" included.
+QString workingFolderPrefix() {
+    QString folder = QDir::currentPath();
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder;
+}
+
+}  // namespace
+
+PathCompleter::PathCompleter(QLineEdit* field) : QCompleter(field), field_(field) {
+    files_ = new QFileSystemModel(this);
+    files_->setOptions(QFileSystemModel::DontWatchForChanges | QFileSystemModel::DontResolveSymlinks);
+    // The whole tree, without looking at any folder yet.
+    files_->setRootPath(QString());
+    setModel(files_);
+    setCompletionMode(QCompleter::PopupCompletion);
+    field->setCompleter(this);
+
+    connect(field, &QLineEdit::textEdited, this, &PathCompleter::requestFoldersOf);
+    connect(files_, &QFileSystemModel::directoryLoaded, this, &PathCompleter::folderArrived);
+    // The tree's top ("/") comes without directoryLoaded.
+    connect(files_, &QFileSystemModel::rowsInserted, this, [this](const QModelIndex& parent) {
+        if (!parent.isValid()) folderArrived();
+    });
+}
+
+// The model knows absolute paths only: a relative one is taken in the
+// working folder, as the removal will take it.
+QStringList PathCompleter::splitPath(const QString& path) const {
+    if (path.isEmpty() || !QDir::isRelativePath(path)) return QCompleter::splitPath(path);
+    return QCompleter::splitPath(workingFolderPrefix() + path);
+}
+
+// What was typed relative stays relative.
+QString PathCompleter::pathFromIndex(const QModelIndex& index) const {
+    const QString path = QCompleter::pathFromIndex(index);
+    if (!QDir::isRelativePath(completionPrefix())) return path;
+    const QString folder = workingFolderPrefix();
+    return path.startsWith(folder) ? path.mid(folder.size()) : QDir::current().relativeFilePath(path);
+}
+
+// Walks the folders of the typed path through the rows listed so far and
+// asks for the first one not listed yet; its arrival continues the walk.
+void PathCompleter::requestFoldersOf(const QString& text) {
+    if (text.isEmpty()) return;
+    const QStringList parts = splitPath(text);
+    QModelIndex folder;  // the tree's top, which holds "/"
+    for (qsizetype part = 0;; ++part) {
+        if (files_->canFetchMore(folder)) {
+            files_->fetchMore(folder);
+            return;
+        }
+        if (part + 1 >= parts.size()) return;  // the last part is the name being typed
+        QModelIndex next;
+        for (int row = 0, rows = files_->rowCount(folder); row < rows && !next.isValid(); ++row) {
+            const QModelIndex child = files_->index(row, 0, folder);
+            if (child.data(QFileSystemModel::FileNameRole).toString() == parts.at(part)) next = child;
+        }
+        if (!next.isValid()) return;  // no such folder
+        folder = next;
+    }
+}
+
+void PathCompleter::folderArrived() {
+    if (!field_->hasFocus()) return;
+    const QString text = field_->text();
+    requestFoldersOf(text);
+    if (text.isEmpty()) return;
+    // Offer again from what has arrived, as if the text were typed now.
+    setCompletionPrefix(text);
+    complete();
+}
+
+}  // namespace window
