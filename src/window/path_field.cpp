@@ -7,9 +7,10 @@
 
 namespace window {
 
-void installPathField(QLineEdit* field, PathRole /*role*/) {
+void installPathField(QLineEdit* field, PathRole role) {
     new PathDropFilter(field);
     new PathCompleter(field);
+    new PathChooser(field, role);
 }
 
 }  // namespace window

@@ -3,6 +3,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -53,6 +58,8 @@ private:
 
 private slots:
     void initTestCase() {
+        // Qt's own dialog, which the test can answer.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         QVERIFY(folder.isValid());
         for (const char* name : {"plain.txt", "имя с пробелами.txt", "second.txt"}) {
             QFile file(inFolder(QString::fromUtf8(name)));
@@ -169,6 +176,96 @@ private slots:
         QTest::keyClick(completer->popup(), Qt::Key_Down);
         QTest::keyClick(completer->popup(), Qt::Key_Return);
         QCOMPARE(field->text(), inTheFolder(completed));
+        QVERIFY(QDir::setCurrent(previous));
+    }
+
+    // The context menu's "Выбрать файл…" opens a file dialog in the field's
+    // folder; the test answers it, and the answer fills the field.
+    void contextMenuChoosesAFile_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("start");   // the field's text before; "%1" stands for the folder
+        QTest::addColumn<QString>("chosen");  // what the test picks in the dialog; empty: cancel
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("source") << 0 << "%1/plain.txt" << "%1/second.txt" << "%1/second.txt";
+        QTest::newRow("source, relative start") << 0 << "plain.txt" << "%1/second.txt" << "%1/second.txt";
+        QTest::newRow("source, cancelled") << 0 << "%1/plain.txt" << "" << "%1/plain.txt";
+        QTest::newRow("result, an existing file: no question") << 1 << "%1/plain.txt" << "%1/second.txt"
+                                                               << "%1/second.txt";
+        QTest::newRow("result, a new name") << 1 << "%1/plain.txt" << "%1/new.txt" << "%1/new.txt";
+    }
+    void contextMenuChoosesAFile() {
+        QFETCH(int, index);
+        QFETCH(QString, start);
+        QFETCH(QString, chosen);
+        QFETCH(QString, expected);
+        const auto inTheFolder = [&](const QString& text) {
+            return text.contains(QLatin1String("%1")) ? text.arg(folder.path()) : text;
+        };
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+        frm2 window;
+        window.show();
+        QLineEdit* field = window.txtBox[index];
+        field->setText(inTheFolder(start));
+
+        // Answers the dialog when it comes, noting how it was set up; notes
+        // any message box too, which would be a question the dialog asked.
+        QPointer<QFileDialog> seenDialog;
+        int dialogsSeen = 0;
+        bool rightKind = false;
+        bool stayedOpen = false;
+        QString seenFolder;
+        bool askedSomething = false;
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                askedSomething = true;
+                box->reject();
+            }
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            if (dialog == seenDialog) {  // answered, but still open: never hang
+                stayedOpen = true;
+                dialog->reject();
+                return;
+            }
+            seenDialog = dialog;
+            ++dialogsSeen;
+            seenFolder = dialog->directory().absolutePath();
+            const bool open = dialog->acceptMode() == QFileDialog::AcceptOpen;
+            rightKind = open == (index == 0) &&
+                        dialog->fileMode() == (open ? QFileDialog::ExistingFile : QFileDialog::AnyFile) &&
+                        dialog->testOption(QFileDialog::DontConfirmOverwrite) == !open;
+            if (chosen.isEmpty()) {
+                dialog->reject();
+            } else {
+                // Typed into the name field, as a user does, and accepted.
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                QVERIFY(name != nullptr);
+                name->setText(inTheFolder(chosen));
+                static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides accept(); it checks the name
+            }
+        });
+        answerer.start(10);
+
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), field->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(field, &menuEvent);
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QAction* entry = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == QString::fromUtf8("Выбрать файл…")) entry = action;
+        QVERIFY2(entry != nullptr, "no entry to choose a file");
+        entry->trigger();
+        menu->close();
+
+        QTRY_COMPARE(dialogsSeen, 1);
+        QTRY_VERIFY(seenDialog == nullptr);  // closed and gone
+        QCOMPARE(field->text(), inTheFolder(expected));
+        QCOMPARE(seenFolder, folder.path());
+        QVERIFY2(rightKind, "an open dialog for the source, a save dialog that doesn't ask for the result");
+        QVERIFY2(!askedSomething, "the dialog asked a question");
+        QVERIFY2(!stayedOpen, "the dialog did not take the answer");
         QVERIFY(QDir::setCurrent(previous));
     }
 };

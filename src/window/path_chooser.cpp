@@ -1,0 +1,54 @@
+#include "window/path_chooser.h"
+
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace window {
+
+PathChooser::PathChooser(QLineEdit* field, PathRole role) : QObject(field), field_(field), role_(role) {
+    field->installEventFilter(this);
+}
+
+bool PathChooser::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != field_ || event->type() != QEvent::ContextMenu) return false;
+    // The text box's own menu, and the one entry after it.
+    QMenu* menu = field_->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    QAction* choose = menu->addAction(QString::fromUtf8(chooseFileEntry));
+    // Queued: the menu is gone before the dialog comes up.
+    connect(choose, &QAction::triggered, this, &PathChooser::choose, Qt::QueuedConnection);
+    menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+    return true;
+}
+
+void PathChooser::choose() {
+    const bool source = role_ == PathRole::Source;
+    QFileDialog dialog(field_->window(),
+                       QString::fromUtf8(source ? "Выбрать исходный файл" : "Выбрать итоговый файл"));
+    if (source) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    }
+    // Start in the folder of the field's path, a relative one taken in the
+    // working folder; when that folder isn't there, in the working folder.
+    const QString text = field_->text();
+    const QFileInfo typed(QDir::current(), text);
+    const bool folderThere = !text.isEmpty() && typed.absoluteDir().exists();
+    dialog.setDirectory(folderThere ? typed.absolutePath() : QDir::currentPath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    // Through the editing commands, so that Undo brings the old text back.
+    field_->selectAll();
+    field_->insert(dialog.selectedFiles().constFirst());
+    field_->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace window
