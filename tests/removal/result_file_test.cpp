@@ -149,6 +149,12 @@ void nothing(const std::filesystem::path&) {}
 void hardLink(const std::filesystem::path& real) { std::filesystem::create_hard_link(real / "ddd.txt", real / "hard.txt"); }
 void exactCopy(const std::filesystem::path& real) { std::filesystem::copy_file(real / "ddd.txt", real / "copy.txt"); }
 void oldResult(const std::filesystem::path& real) { writeFile(real / "old.txt", sampleSource + "WP,4,x,y,z,\r\n"); }
+// As long as the source, one byte different: not a copy.
+void nearCopy(const std::filesystem::path& real) {
+    std::string bytes = sampleSource;
+    bytes[bytes.size() - 3] = 'e';
+    writeFile(real / "old.txt", bytes);
+}
 
 class ThroughTheMount : public PassThroughMount, public ::testing::WithParamInterface<MirrorCase> {};
 
@@ -186,6 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
         MirrorCase{"ResultIsAnExactCopyOnTheMount", exactCopy, "real/ddd.txt", "mirror/copy.txt",
                    FailureKind::ResultAlreadyOpen, sameOrCopy, "copy.txt"},
         MirrorCase{"ResultIsAnotherFileOnTheMount", oldResult, "real/ddd.txt", "mirror/old.txt", std::nullopt,
+                   nullptr, nullptr},
+        MirrorCase{"ResultOfTheSameSizeOnTheMount", nearCopy, "real/ddd.txt", "mirror/old.txt", std::nullopt,
                    nullptr, nullptr},
         MirrorCase{"NewResultOnTheMount", nothing, "mirror/ddd.txt", "mirror/new.txt", std::nullopt, nullptr,
                    nullptr}),
