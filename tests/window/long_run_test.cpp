@@ -172,6 +172,7 @@ class LongRunTest : public QObject {
 private:
     QTemporaryDir folder;
     std::string source = longSource();
+    oracle::Outcome full = oracle::removeDuplicates(source);  // the whole run's result, worked out once
     Clock::time_point fakeNow = Clock::time_point{} + 1h;
     int clockReads = 0;
 
@@ -287,9 +288,9 @@ private slots:
 
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen.first().text,
-                 QStringLiteral("Сформировано %1 строк.").arg(oracle::removeDuplicates(source).kept + 2));
+                 QStringLiteral("Сформировано %1 строк.").arg(full.kept + 2));
         QVERIFY(!answerer.seen.first().waitCursorShown);
-        QCOMPARE(readAll(resultPath()).toStdString(), oracle::removeDuplicates(source).result);
+        QCOMPARE(readAll(resultPath()).toStdString(), full.result);
         QVERIFY(dialogOf(window.get()) == nullptr);
         QVERIFY(window->findChild<QWidget*>(QStringLiteral("waitCursorCover")) == nullptr);
     }
@@ -350,8 +351,8 @@ private slots:
         QTest::mouseClick(window->cmd, Qt::LeftButton);
         QCOMPARE(answerer.seen.size(), 2);
         QCOMPARE(answerer.seen.at(1).text,
-                 QStringLiteral("Сформировано %1 строк.").arg(oracle::removeDuplicates(source).kept + 2));
-        QCOMPARE(readAll(resultPath()).toStdString(), oracle::removeDuplicates(source).result);
+                 QStringLiteral("Сформировано %1 строк.").arg(full.kept + 2));
+        QCOMPARE(readAll(resultPath()).toStdString(), full.result);
         QCOMPARE(window->longRuns, 2);
     }
 
