@@ -1,6 +1,7 @@
 #include "window/path_completer.h"
 
 #include <QAbstractItemView>
+#include <QAbstractFileIconProvider>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -16,11 +17,26 @@ QString workingFolderPrefix() {
     return folder;
 }
 
+// The model asks for each listed entry's icon and type name on the window's
+// thread, and the usual provider looks at the file for them (its MIME type).
+// This one doesn't: without an icon the model shows the folder or file icon,
+// and the type name comes from the kind, both from what the listing thread
+// found.
+class KindIconProvider : public QAbstractFileIconProvider {
+public:
+    QIcon icon(const QFileInfo& /*info*/) const override { return {}; }
+    QString type(const QFileInfo& info) const override {
+        return info.isDir() ? QStringLiteral("Folder") : QStringLiteral("File");  // known from the listing
+    }
+};
+
 }  // namespace
 
 PathCompleter::PathCompleter(QLineEdit* field) : QCompleter(field), field_(field) {
     files_ = new QFileSystemModel(this);
     files_->setOptions(QFileSystemModel::DontWatchForChanges | QFileSystemModel::DontResolveSymlinks);
+    static KindIconProvider icons;
+    files_->setIconProvider(&icons);
     // The whole tree, without looking at any folder yet.
     files_->setRootPath(QString());
     setModel(files_);

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTimer>
 #include <QDir>
 #include <QDropEvent>
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+
+#include <unistd.h>
 
 #include "window/frm2.h"
 
@@ -177,6 +180,69 @@ private slots:
         QTest::keyClick(completer->popup(), Qt::Key_Return);
         QCOMPARE(field->text(), inTheFolder(completed));
         QVERIFY(QDir::setCurrent(previous));
+    }
+
+    // Completion looks at the file system only from the model's own thread,
+    // so a slow or dead mount can delay the offer but never the window. A
+    // FUSE folder, uncached, notes the thread behind every request it gets
+    // while the test types; none may be the window's.
+    void completionNeverLooksAtFilesOnTheWindowsThread() {
+        if (geteuid() != 0 || !QFile::exists(QStringLiteral("/dev/fuse"))) QSKIP("needs root and /dev/fuse");
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString data = work.filePath(QStringLiteral("data"));
+        const QString mounted = work.filePath(QStringLiteral("mounted"));
+        const QString log = work.filePath(QStringLiteral("requests.log"));
+        QVERIFY(QDir().mkpath(data) && QDir().mkpath(mounted));
+        for (const char* name : {"ddd.txt", "ddd_new.txt"}) QFile(data + '/' + name).open(QIODevice::WriteOnly);
+
+        QProcess server;
+        server.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        server.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(WATCHED_MOUNT), data, mounted, log});
+        const auto unmount = qScopeGuard([&] {
+            QProcess::execute(QStringLiteral("umount"), {mounted});
+            if (!server.waitForFinished(10000)) server.kill();
+        });
+        for (int tries = 0; tries < 100 && !QFile::exists(mounted + "/ddd.txt"); ++tries) {
+            if (server.state() == QProcess::NotRunning)
+                QSKIP(qPrintable("the FUSE folder can't be mounted: " + server.readAllStandardError()));
+            QTest::qWait(100);
+        }
+        QVERIFY2(QFile::exists(mounted + "/ddd.txt"), "the FUSE folder did not come up");
+
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+        const qint64 before = QFileInfo(log).size();  // the test's own looks above don't count
+        {
+            frm2 window;
+            window.show();
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QLineEdit* field = window.txtBox[0];
+            field->setFocus();
+            field->clear();
+            for (const QChar letter : QStringLiteral("mounted/dd"))
+                QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+            QTRY_VERIFY(field->completer()->popup()->isVisible());
+            QCOMPARE(field->completer()->currentCompletion(), QStringLiteral("mounted/ddd.txt"));
+        }
+
+        QFile requests(log);
+        QVERIFY(requests.open(QIODevice::ReadOnly));
+        requests.seek(before);
+        const QByteArray windowThread = QByteArray::number(static_cast<qint64>(gettid())) + ' ';
+        QStringList fromTheWindow;
+        int fromElsewhere = 0;
+        for (const QByteArray& line : requests.readAll().split('\n')) {
+            if (line.isEmpty()) continue;
+            if (line.startsWith(windowThread))
+                fromTheWindow << QString::fromUtf8(line);
+            else
+                ++fromElsewhere;
+        }
+        QVERIFY2(fromTheWindow.isEmpty(), qPrintable("on the window's thread: " + fromTheWindow.join(", ")));
+        QVERIFY2(fromElsewhere > 0, "the folder was never listed");
     }
 
     // The context menu's "Выбрать файл…" opens a file dialog in the field's
