@@ -43,7 +43,7 @@ PathCompleter::PathCompleter(QLineEdit* field) : QCompleter(field), field_(field
     setCompletionMode(QCompleter::PopupCompletion);
     field->setCompleter(this);
 
-    connect(field, &QLineEdit::textEdited, this, &PathCompleter::requestFoldersOf);
+    connect(field, &QLineEdit::textEdited, this, &PathCompleter::typed);
     connect(files_, &QFileSystemModel::directoryLoaded, this, &PathCompleter::folderArrived);
     // The tree's top ("/") comes without directoryLoaded.
     connect(files_, &QFileSystemModel::rowsInserted, this, [this](const QModelIndex& parent) {
@@ -64,6 +64,11 @@ QString PathCompleter::pathFromIndex(const QModelIndex& index) const {
     if (!QDir::isRelativePath(completionPrefix())) return path;
     const QString folder = workingFolderPrefix();
     return path.startsWith(folder) ? path.mid(folder.size()) : QDir::current().relativeFilePath(path);
+}
+
+void PathCompleter::typed(const QString& text) {
+    typed_ = text;
+    requestFoldersOf(text);
 }
 
 // Walks the folders of the typed path through the rows listed so far and
@@ -89,10 +94,11 @@ void PathCompleter::requestFoldersOf(const QString& text) {
 }
 
 void PathCompleter::folderArrived() {
-    if (!field_->hasFocus()) return;
+    // Not for a text the program put there (at start, from a drop or the
+    // dialog, or a chosen offer), nor once the user has moved on.
     const QString text = field_->text();
+    if (!field_->hasFocus() || text.isEmpty() || text != typed_) return;
     requestFoldersOf(text);
-    if (text.isEmpty()) return;
     // Offer again from what has arrived, as if the text were typed now.
     setCompletionPrefix(text);
     complete();

@@ -24,11 +24,13 @@ public:
     QString pathFromIndex(const QModelIndex& index) const override;
 
 private:
+    void typed(const QString& text);
     void requestFoldersOf(const QString& text);
     void folderArrived();
 
     QLineEdit* field_;
     QFileSystemModel* files_;
+    QString typed_;  // the text as the user last typed it; offers are for that text only
 };
 
 }  // namespace window

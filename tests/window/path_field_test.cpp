@@ -5,9 +5,11 @@
 #include <QCompleter>
 #include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QDir>
 #include <QDropEvent>
@@ -180,6 +182,32 @@ private slots:
         QTest::keyClick(completer->popup(), Qt::Key_Return);
         QCOMPARE(field->text(), inTheFolder(completed));
         QVERIFY(QDir::setCurrent(previous));
+    }
+
+    // Offers come only for what the user types: a text that was there from
+    // the start (or put in by a drop or the dialog) opens no popup when a
+    // folder's listing arrives.
+    void noOfferForTextNobodyTyped() {
+        QFile(inFolder(QStringLiteral("ddd.txt"))).open(QIODevice::WriteOnly);
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+        frm2 window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QLineEdit* field = window.txtBox[0];
+        QTRY_VERIFY(field->hasFocus());
+        QCOMPARE(field->text(), QStringLiteral("ddd.txt"));
+
+        // Have the working folder listed, as typing elsewhere would.
+        auto* files = qobject_cast<QFileSystemModel*>(field->completer()->model());
+        QVERIFY(files != nullptr);
+        QSignalSpy listed(files, &QFileSystemModel::directoryLoaded);
+        files->fetchMore(files->index(folder.path()));
+        QTRY_VERIFY(listed.count() > 0);
+        QApplication::processEvents();
+        QVERIFY2(!field->completer()->popup()->isVisible(), "a popup came without typing");
     }
 
     // Completion looks at the file system only from the model's own thread,
