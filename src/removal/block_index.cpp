@@ -37,6 +37,7 @@ std::size_t markLines(const char* data, std::size_t size, std::size_t lineStart,
         const std::size_t length = end - lineStart;
         const std::size_t looked = length < 64 ? length : 64;
         LineMark& mark = marks[count++];
+        mark.start = static_cast<std::uint32_t>(lineStart);
         mark.end = static_cast<std::uint32_t>(end);
         std::uint8_t commas = 0;
         for (std::size_t at = 0; at < looked && commas < 5; ++at)
@@ -93,8 +94,17 @@ REMOVAL_METHOD_TARGET inline std::uint64_t matches64(const char* data, char want
     return matches32(data, repeated) | (matches32(data + 32, repeated) << 32);
 }
 
+// The five lowest set bits without a loop: TZCNT of no bit gives 64, a
+// value that the count tells to ignore.
 REMOVAL_METHOD_TARGET inline unsigned storeCommas(std::uint64_t commas, std::uint8_t* at) noexcept {
-    return storeCommasOneByOne(commas, at);
+    const auto found = static_cast<unsigned>(_mm_popcnt_u64(commas));
+    std::uint64_t packed = 0;
+    for (unsigned k = 0; k < 5; ++k) {
+        packed |= _tzcnt_u64(commas) << (8 * k);
+        commas = _blsr_u64(commas);
+    }
+    std::memcpy(at, &packed, 5);
+    return found < 5 ? found : 5;
 }
 
 #include "removal/mark_lines_body.h"

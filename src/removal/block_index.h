@@ -34,6 +34,7 @@ struct LineMark {
     // than five commas there: its commas must be looked for in the line.
     static constexpr std::uint8_t commasUnknown = 0xFF;
 
+    std::uint32_t start;        // index of the line's first byte in the block
     std::uint32_t end;          // index of the carriage return in the block
     std::uint8_t commaCount;    // 0 to 5, or commasUnknown
     std::uint8_t commaAt[5];    // the first commaCount, from the line's start
@@ -54,7 +55,7 @@ public:
     void mark(const char* data, std::size_t size, std::size_t firstLineStart) noexcept;
 
     // The marks in order of their carriage returns, then one whose end is
-    // the block's size.
+    // the block's size. The first mark's start is firstLineStart.
     const LineMark& operator[](std::size_t number) const noexcept { return marks_[number]; }
     std::size_t count() const noexcept { return count_; }
 

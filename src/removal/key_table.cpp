@@ -47,23 +47,6 @@ namespace {
 // The hash bits that a slot keeps, where the slot keeps them.
 std::uint32_t slotTag(std::uint64_t hash) noexcept { return KeyTable::tagOf(hash) << 16; }
 
-std::uint32_t loadLength(const char* entry) noexcept {
-    std::uint32_t length;
-    std::memcpy(&length, entry, sizeof length);
-    return length;
-}
-
-// Equality of two byte ranges of the same length, in whole words for the
-// short keys that the table nearly always holds.
-bool sameBytes(const char* a, const char* b, std::size_t size) noexcept {
-    if (size >= 8 && size <= 16)
-        return hashing::load64(a) == hashing::load64(b) && hashing::load64(a + size - 8) == hashing::load64(b + size - 8);
-    if (size > 16 && size <= 32)
-        return hashing::load64(a) == hashing::load64(b) && hashing::load64(a + 8) == hashing::load64(b + 8) &&
-               hashing::load64(a + size - 16) == hashing::load64(b + size - 16) && hashing::load64(a + size - 8) == hashing::load64(b + size - 8);
-    return std::memcmp(a, b, size) == 0;
-}
-
 }  // namespace
 
 void KeyTable::clear() noexcept {
@@ -75,21 +58,9 @@ void KeyTable::clear() noexcept {
 
 std::string_view KeyTable::encodedRow(int number) const noexcept {
     const char* entry = arena_.data() + entryOffsets_[static_cast<std::size_t>(number) - 1];
-    return {entry + sizeof(std::uint32_t), loadLength(entry)};
+    return {entry + sizeof(std::uint32_t), keyBytes::loadLength(entry)};
 }
 
-int KeyTable::findEncoded(std::string_view encoded, std::uint64_t hash) const noexcept {
-    const std::uint32_t tag = slotTag(hash);
-    for (std::size_t index = hash & (slotCount - 1);; index = (index + 1) & (slotCount - 1)) {
-        const Slot slot = slots_[index];
-        if (slot.tagAndRow == 0) return 0;
-        if ((slot.tagAndRow & 0xFFFF0000u) != tag) continue;
-        const char* entry = arena_.data() + slot.offset;
-        if (loadLength(entry) == encoded.size() &&
-            sameBytes(entry + sizeof(std::uint32_t), encoded.data(), encoded.size()))
-            return static_cast<int>(slot.tagAndRow & 0xFFFFu);
-    }
-}
 
 void KeyTable::addEncoded(std::string_view encoded, std::uint64_t hash) {
     if (full())

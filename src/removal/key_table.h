@@ -13,8 +13,8 @@
 
 namespace removal {
 
-// The pieces of the key hash, inline: it runs once per record.
-namespace hashing {
+// Loading, hashing and comparing key bytes, inline: they run once per record.
+namespace keyBytes {
 
 __extension__ using Wide = unsigned __int128;
 
@@ -42,7 +42,24 @@ inline std::uint64_t load3(const char* data, std::size_t size) noexcept {
     return (byte(data[0]) << 16) | (byte(data[size >> 1]) << 8) | byte(data[size - 1]);
 }
 
-}  // namespace hashing
+inline std::uint32_t loadLength(const char* entry) noexcept {
+    std::uint32_t length;
+    std::memcpy(&length, entry, sizeof length);
+    return length;
+}
+
+// Equality of two byte ranges of the same length, in whole words for the
+// short keys that the table nearly always holds.
+inline bool sameBytes(const char* a, const char* b, std::size_t size) noexcept {
+    if (size >= 8 && size <= 16)
+        return load64(a) == load64(b) && load64(a + size - 8) == load64(b + size - 8);
+    if (size > 16 && size <= 32)
+        return load64(a) == load64(b) && load64(a + 8) == load64(b + 8) &&
+               load64(a + size - 16) == load64(b + size - 16) && load64(a + size - 8) == load64(b + size - 8);
+    return std::memcmp(a, b, size) == 0;
+}
+
+}  // namespace keyBytes
 
 // The record keys seen in one run, in order of first appearance, rows numbered
 // from 1. find() answers what a scan from row 1 would answer, through a hash
@@ -144,34 +161,47 @@ inline std::uint64_t KeyTable::hashWith(const HashSeed& hashSeed, std::string_vi
     const std::uint64_t secret1 = hashSeed.secret[1];
     const char* data = encoded.data();
     std::size_t size = encoded.size();
-    std::uint64_t seed = hashSeed.secret[2] ^ hashing::mix(size ^ secret1, secret0);
+    std::uint64_t seed = hashSeed.secret[2] ^ keyBytes::mix(size ^ secret1, secret0);
     std::uint64_t a = 0;
     std::uint64_t b = 0;
     if (size <= 16) {
         if (size >= 4) {
             const std::size_t step = (size >> 3) << 2;
-            a = (hashing::load32(data) << 32) | hashing::load32(data + step);
-            b = (hashing::load32(data + size - 4) << 32) | hashing::load32(data + size - 4 - step);
+            a = (keyBytes::load32(data) << 32) | keyBytes::load32(data + step);
+            b = (keyBytes::load32(data + size - 4) << 32) | keyBytes::load32(data + size - 4 - step);
         } else if (size > 0) {
-            a = hashing::load3(data, size);
+            a = keyBytes::load3(data, size);
         }
     } else if (size <= 32) {
         // The common key: four words, overlapping in the middle, folded with
         // rotations into two mixes.
-        a = hashing::load64(data) ^ std::rotl(hashing::load64(data + size - 16), 29);
-        b = hashing::load64(data + 8) ^ std::rotl(hashing::load64(data + size - 8), 41);
+        a = keyBytes::load64(data) ^ std::rotl(keyBytes::load64(data + size - 16), 29);
+        b = keyBytes::load64(data + 8) ^ std::rotl(keyBytes::load64(data + size - 8), 41);
     } else {
         std::size_t left = size;
         while (left > 16) {
-            seed = hashing::mix(hashing::load64(data) ^ secret1, hashing::load64(data + 8) ^ seed);
+            seed = keyBytes::mix(keyBytes::load64(data) ^ secret1, keyBytes::load64(data + 8) ^ seed);
             data += 16;
             left -= 16;
         }
         // The last 16 bytes of the key, overlapping what came before.
-        a = hashing::load64(data + left - 16);
-        b = hashing::load64(data + left - 8);
+        a = keyBytes::load64(data + left - 16);
+        b = keyBytes::load64(data + left - 8);
     }
-    return hashing::mix(secret1 ^ size, hashing::mix(a ^ secret1, b ^ seed));
+    return keyBytes::mix(secret1 ^ size, keyBytes::mix(a ^ secret1, b ^ seed));
+}
+
+inline int KeyTable::findEncoded(std::string_view encoded, std::uint64_t hash) const noexcept {
+    const std::uint32_t tag = tagOf(hash) << 16;
+    for (std::size_t index = hash & (slotCount - 1);; index = (index + 1) & (slotCount - 1)) {
+        const Slot slot = slots_[index];
+        if (slot.tagAndRow == 0) return 0;
+        if ((slot.tagAndRow & 0xFFFF0000u) != tag) continue;
+        const char* entry = arena_.data() + slot.offset;
+        if (keyBytes::loadLength(entry) == encoded.size() &&
+            keyBytes::sameBytes(entry + sizeof(std::uint32_t), encoded.data(), encoded.size()))
+            return static_cast<int>(slot.tagAndRow & 0xFFFFu);
+    }
 }
 
 }  // namespace removal

@@ -28,6 +28,15 @@ struct LineStart {
     bool whole = true;
 };
 
+// The lines that end inside a block, all at once: line k (from 0) is
+// data[marks[k].start, marks[k].end) and has number firstNumber + k.
+struct BlockLines {
+    const char* data = nullptr;
+    const LineMark* marks = nullptr;
+    std::size_t count = 0;
+    std::uint64_t firstNumber = 0;
+};
+
 // Cuts a byte stream into lines: a carriage return ends a line, a line feed
 // right after it belongs to it, a lone line feed is an ordinary character,
 // and the last line needs no terminator. Every other byte passes unchanged.
@@ -65,6 +74,22 @@ public:
         line = {block_.data() + lineBegin_, lineEnd - lineBegin_};
         finishLineAt(lineEnd);
         return true;
+    }
+
+    // Every line from here that ends inside the current block, without
+    // reading; the reader moves past them. Their bytes stay valid until the
+    // next read of a block. None when the next line needs a read.
+    BlockLines takeLinesInBlock() noexcept {
+        if (lineFeedMayFollow_ || position_ >= filled_ || nextMark_ >= index_.count()) return {};
+        const std::size_t last = index_.count() - 1;
+        const BlockLines lines{block_.data(), &index_[nextMark_], last + 1 - nextMark_, lineNumber_ + 1};
+        lineNumber_ += lines.count;
+        lineInBlock_ = true;
+        lineBegin_ = index_[last].start;
+        lineMark_ = last;
+        nextMark_ = last;
+        finishLineAt(index_[last].end);
+        return lines;
     }
 
     // The next line, whatever its length, or false at the end. When the line

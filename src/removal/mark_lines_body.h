@@ -18,6 +18,7 @@ REMOVAL_METHOD_TARGET std::size_t markLines(const char* data, std::size_t size, 
             std::uint64_t commas = matches64(data + lineStart, ',');
             if (length < 64) commas &= (std::uint64_t{1} << length) - 1;
             LineMark& mark = marks[count++];
+            mark.start = static_cast<std::uint32_t>(lineStart);
             mark.end = static_cast<std::uint32_t>(end);
             const unsigned found = storeCommas(commas, mark.commaAt);
             mark.commaCount = found < 5 && length > 64 ? LineMark::commasUnknown : static_cast<std::uint8_t>(found);
