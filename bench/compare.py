@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
 """Times the project's filter run against the limits (cat, wc -l) and the peers
 (mawk, gawk) on generated sources, interleaved and repeated, and prints a
-Markdown table with the targets checked. Run through bench/run."""
+Markdown table with the targets checked. Run through bench/run.
+
+Each run's wall time and CPU time (user + system) are taken; ratios and
+targets use the medians of CPU time, which on a shared machine don't include
+the time spent waiting for a core that another program holds."""
+import collections
 import argparse
 import os
 import statistics
@@ -20,24 +25,33 @@ AWK_PROGRAM = ('BEGIN{RS="\\r\\n";ORS="\\r\\n";FS=","} NR==1{print;next} '
 MEMORY_REPORT = None  # set in main: where GNU time writes the peak resident memory
 
 
+Timing = collections.namedtuple("Timing", "wall cpu peak")
+
+
 def timed(argv, stdout_path=None):
-    """Wall time in seconds and peak resident memory in KiB of one run. The
-    memory comes from GNU time, since a child's own figure would include the
-    Python process it was forked from."""
+    """Wall and CPU time in seconds and peak resident memory in KiB of one
+    run. The memory comes from GNU time, since a child's own figure would
+    include the Python process it was forked from; the CPU time is that of
+    GNU time and the command it waited for."""
     out = open(stdout_path, "wb") if stdout_path else subprocess.DEVNULL
+    errors_path = MEMORY_REPORT + ".stderr"
     try:
-        start = time.perf_counter()
-        process = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", MEMORY_REPORT, *argv], stdout=out,
-                                 stderr=subprocess.PIPE)
-        elapsed = time.perf_counter() - start
+        with open(errors_path, "wb") as errors:
+            start = time.perf_counter()
+            process = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", MEMORY_REPORT, *argv], stdout=out,
+                                       stderr=errors)
+            _, status, usage = os.wait4(process.pid, 0)
+            elapsed = time.perf_counter() - start
+            process.returncode = os.waitstatus_to_exitcode(status)
     finally:
         if stdout_path:
             out.close()
     if process.returncode != 0:
-        sys.exit(f"failed: {' '.join(argv)}: {process.stderr.decode(errors='replace')}")
+        with open(errors_path, "rb") as errors:
+            sys.exit(f"failed: {' '.join(argv)}: {errors.read().decode(errors='replace')}")
     with open(MEMORY_REPORT) as report:
         peak = int(report.read().split()[-1])
-    return elapsed, peak
+    return Timing(elapsed, usage.ru_utime + usage.ru_stime, peak)
 
 
 def filter_command(filter_bench, method, source, result):
@@ -59,21 +73,20 @@ def measure(source, work, filter_bench, methods, runs, light):
     if not light:
         results["mawk"] = lambda: timed(["mawk", AWK_PROGRAM, source], os.path.join(work, "mawk.txt"))
         results["gawk"] = lambda: timed(["gawk", AWK_PROGRAM, source], os.path.join(work, "gawk.txt"))
-    times = {name: [] for name in results}
-    memory = {name: 0 for name in results}
+    timings = {name: [] for name in results}
     subprocess.run(["cat", source], stdout=subprocess.DEVNULL, check=True)  # into the page cache
     for _ in range(runs):
         for name, run in results.items():  # interleaved: each round runs every command once
-            elapsed, peak = run()
-            times[name].append(elapsed)
-            memory[name] = max(memory[name], peak)
+            timings[name].append(run())
     if not light:
         ours = open(os.path.join(work, "ours.txt"), "rb").read()
         others = ["mawk", "gawk"] + [f"ours-{method}" for method in methods[:-1]]
         for other in others:
             if open(os.path.join(work, other + ".txt"), "rb").read() != ours:
                 sys.exit(f"the filter run's result differs from {other}'s on {source}")
-    return {name: (statistics.median(values), memory[name]) for name, values in times.items()}
+    return {name: Timing(statistics.median(t.wall for t in runs_of), statistics.median(t.cpu for t in runs_of),
+                         max(t.peak for t in runs_of))
+            for name, runs_of in timings.items()}
 
 
 def main():
@@ -92,19 +105,19 @@ def main():
     methods = args.methods.split(",")
     print(f"The filter run uses {methods[-1]}; the rows \"filter run, METHOD\" force a narrower method.")
     print()
-    print("| source | command | median s | MB/s | peak RSS MiB | × wc -l | mawk ÷ this |")
-    print("|---|---|---:|---:|---:|---:|---:|")
+    print("| source | command | wall s | CPU s | MB/CPU s | peak RSS MiB | × wc -l | mawk ÷ this |")
+    print("|---|---|---:|---:|---:|---:|---:|---:|")
     for labelled in args.sources:
         label, path = labelled.split("=", 1)
         size_mb = os.path.getsize(path) / 1e6
         result = measure(path, args.work, args.filter_bench, methods, args.runs, "crafted" in label)
         medians[label] = result
-        wc = result["wc -l"][0]
-        mawk = result["mawk"][0] if "mawk" in result else None
-        for name, (median, peak) in result.items():
-            versus_mawk = f"{mawk / median:.1f}" if mawk else "–"
-            print(f"| {label} | {name} | {median:.3f} | {size_mb / median:.0f} | {peak / 1024:.1f} "
-                  f"| {median / wc:.2f} | {versus_mawk} |", flush=True)
+        wc = result["wc -l"].cpu
+        mawk = result["mawk"].cpu if "mawk" in result else None
+        for name, timing in result.items():
+            versus_mawk = f"{mawk / timing.cpu:.1f}" if mawk else "–"
+            print(f"| {label} | {name} | {timing.wall:.3f} | {timing.cpu:.3f} | {size_mb / timing.cpu:.0f} "
+                  f"| {timing.peak / 1024:.1f} | {timing.cpu / wc:.2f} | {versus_mawk} |", flush=True)
         rows.append(label)
 
     # The targets, where the sources for them were measured.
@@ -113,24 +126,25 @@ def main():
         return medians[label]["filter run"]
     if "1GB-d10000" in medians:
         big = medians["1GB-d10000"]
-        checks.append(("filter run ≤ 3 × wc -l (1 GB, d = 10000)", big["filter run"][0] / big["wc -l"][0], 3.0, "le"))
+        checks.append(("filter run ≤ 3 × wc -l (1 GB, d = 10000)", big["filter run"].cpu / big["wc -l"].cpu, 3.0,
+                       "le"))
         checks.append(("filter run ≥ 18 × faster than mawk (1 GB, d = 10000)",
-                       big["mawk"][0] / big["filter run"][0], 18.0, "ge"))
-        checks.append(("peak RSS < 16 MiB (1 GB)", big["filter run"][1] / 1024, 16.0, "lt"))
+                       big["mawk"].cpu / big["filter run"].cpu, 18.0, "ge"))
+        checks.append(("peak RSS < 16 MiB (1 GB)", big["filter run"].peak / 1024, 16.0, "lt"))
     if "1GB-d10000" in medians and "1GB-d100" in medians:
         checks.append(("d = 10000 within 1.2 × d = 100 (1 GB)",
-                       ours("1GB-d10000")[0] / ours("1GB-d100")[0], 1.2, "le"))
+                       ours("1GB-d10000").cpu / ours("1GB-d100").cpu, 1.2, "le"))
     if "1GB-d10000" in medians and "1GB-d10000-crafted" in medians:
         checks.append(("crafted keys ≤ 1.5 × plain keys (1 GB, d = 10000)",
-                       ours("1GB-d10000-crafted")[0] / ours("1GB-d10000")[0], 1.5, "le"))
+                       ours("1GB-d10000-crafted").cpu / ours("1GB-d10000").cpu, 1.5, "le"))
     if "100MB-d10000" in medians and "100MB-d10000-crafted" in medians:
         checks.append(("crafted keys ≤ 1.5 × plain keys (100 MB, d = 10000)",
-                       ours("100MB-d10000-crafted")[0] / ours("100MB-d10000")[0], 1.5, "le"))
+                       ours("100MB-d10000-crafted").cpu / ours("100MB-d10000").cpu, 1.5, "le"))
     if "1GB-d10000" in medians and "100MB-d10000" in medians:
         checks.append(("1 GB ≤ 11 × 100 MB (d = 10000)",
-                       ours("1GB-d10000")[0] / ours("100MB-d10000")[0], 11.0, "le"))
+                       ours("1GB-d10000").cpu / ours("100MB-d10000").cpu, 11.0, "le"))
         checks.append(("peak RSS does not grow with the file (1 GB ÷ 100 MB)",
-                       ours("1GB-d10000")[1] / ours("100MB-d10000")[1], 1.1, "le"))
+                       ours("1GB-d10000").peak / ours("100MB-d10000").peak, 1.1, "le"))
     if checks:
         print()
         print("| target | measured | limit | holds |")
