@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "removal/record_fields.h"
 
 namespace removal {
@@ -53,9 +57,18 @@ inline std::uint32_t loadLength(const char* entry) noexcept {
 inline bool sameBytes(const char* a, const char* b, std::size_t size) noexcept {
     if (size >= 8 && size <= 16)
         return load64(a) == load64(b) && load64(a + size - 8) == load64(b + size - 8);
-    if (size > 16 && size <= 32)
+    if (size > 16 && size <= 32) {
+#if defined(__SSE2__)
+        // The first and the last 16 bytes, overlapping, in two compares.
+        const auto load128 = [](const char* data) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data)); };
+        const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(load128(a), load128(b)),
+                                           _mm_cmpeq_epi8(load128(a + size - 16), load128(b + size - 16)));
+        return _mm_movemask_epi8(same) == 0xFFFF;
+#else
         return load64(a) == load64(b) && load64(a + 8) == load64(b + 8) &&
                load64(a + size - 16) == load64(b + size - 16) && load64(a + size - 8) == load64(b + size - 8);
+#endif
+    }
     return std::memcmp(a, b, size) == 0;
 }
 
@@ -154,41 +167,45 @@ private:
 
 // A multiply-and-fold hash over a few (possibly overlapping) word loads: short
 // keys, the usual case, cost two or three 128-bit products and no loop. Every
-// value mixed in is first combined with a secret of the run, so that which
-// keys meet in the index can't be known from the code.
+// pair of words goes into a product combined with secrets of the run, so that
+// which keys meet in the index can't be known from the code.
 inline std::uint64_t KeyTable::hashWith(const HashSeed& hashSeed, std::string_view encoded) noexcept {
+    using keyBytes::load64;
+    using keyBytes::mix;
     const std::uint64_t secret0 = hashSeed.secret[0];
     const std::uint64_t secret1 = hashSeed.secret[1];
+    const std::uint64_t secret2 = hashSeed.secret[2];
     const char* data = encoded.data();
-    std::size_t size = encoded.size();
-    std::uint64_t seed = hashSeed.secret[2] ^ keyBytes::mix(size ^ secret1, secret0);
-    std::uint64_t a = 0;
-    std::uint64_t b = 0;
-    if (size <= 16) {
-        if (size >= 4) {
-            const std::size_t step = (size >> 3) << 2;
-            a = (keyBytes::load32(data) << 32) | keyBytes::load32(data + step);
-            b = (keyBytes::load32(data + size - 4) << 32) | keyBytes::load32(data + size - 4 - step);
-        } else if (size > 0) {
-            a = keyBytes::load3(data, size);
-        }
-    } else if (size <= 32) {
-        // The common key: four words, overlapping in the middle, folded with
-        // rotations into two mixes.
-        a = keyBytes::load64(data) ^ std::rotl(keyBytes::load64(data + size - 16), 29);
-        b = keyBytes::load64(data + 8) ^ std::rotl(keyBytes::load64(data + size - 8), 41);
-    } else {
+    const std::size_t size = encoded.size();
+    if (size > 32) {
+        std::uint64_t seed = secret2 ^ size;
         std::size_t left = size;
         while (left > 16) {
-            seed = keyBytes::mix(keyBytes::load64(data) ^ secret1, keyBytes::load64(data + 8) ^ seed);
+            seed = mix(load64(data) ^ secret1, load64(data + 8) ^ seed);
             data += 16;
             left -= 16;
         }
         // The last 16 bytes of the key, overlapping what came before.
-        a = keyBytes::load64(data + left - 16);
-        b = keyBytes::load64(data + left - 8);
+        return mix(secret1 ^ size, mix(load64(data + left - 16) ^ secret0, load64(data + left - 8) ^ seed));
     }
-    return keyBytes::mix(secret1 ^ size, keyBytes::mix(a ^ secret1, b ^ seed));
+    if (size > 16) {
+        // The common key: its first and its last 16 bytes (overlapping), each
+        // through a product of its own. Folding words together before a
+        // product would let keys be made to collide whatever the secrets.
+        const std::uint64_t head = mix(load64(data) ^ secret0, load64(data + 8) ^ secret1);
+        const std::uint64_t tail = mix(load64(data + size - 16) ^ secret2, load64(data + size - 8) ^ secret0);
+        return mix(head ^ secret1 ^ size, tail ^ secret2);
+    }
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    if (size >= 4) {
+        const std::size_t step = (size >> 3) << 2;
+        a = (keyBytes::load32(data) << 32) | keyBytes::load32(data + step);
+        b = (keyBytes::load32(data + size - 4) << 32) | keyBytes::load32(data + size - 4 - step);
+    } else if (size > 0) {
+        a = keyBytes::load3(data, size);
+    }
+    return mix(secret1 ^ size, mix(a ^ secret0, b ^ secret2));
 }
 
 inline int KeyTable::findEncoded(std::string_view encoded, std::uint64_t hash) const noexcept {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -135,6 +137,35 @@ TEST(KeyTableHash, KeysChosenToMeetUnderOneSeedSpreadUnderAnother) {
     std::vector<std::uint64_t> slots;
     for (const std::string& key : crafted) slots.push_back(KeyTable::slotOf(table.hashOf(key)));
     EXPECT_GT(distinctCount(slots), crafted.size() - 3);
+}
+
+TEST(KeyTableHash, KeysWhoseWordsFoldAlikeStillDiffer) {
+    // Keys of 24 bytes, words w0, w8, w16, that agree in w0 ^ rotl(w8, 29)
+    // and w8 ^ rotl(w16, 41): a hash that folded words so before its product
+    // would give them one hash under every seed.
+    const auto word = [](const std::string& key, std::size_t at) {
+        std::uint64_t value;
+        std::memcpy(&value, key.data() + at, sizeof value);
+        return value;
+    };
+    const auto put = [](std::string& key, std::size_t at, std::uint64_t value) {
+        std::memcpy(key.data() + at, &value, sizeof value);
+    };
+    const std::string first = "55.123456,37.654321,1500";
+    const std::uint64_t a = word(first, 0) ^ std::rotl(word(first, 8), 29);
+    const std::uint64_t b = word(first, 8) ^ std::rotl(word(first, 16), 41);
+    const KeyTable table;
+    int checked = 0;
+    for (std::uint64_t middle = 0x3030303030303030ULL; checked < 20; middle += 0x0101010101010101ULL) {
+        std::string other(24, ' ');
+        put(other, 8, middle);
+        put(other, 0, a ^ std::rotl(middle, 29));
+        put(other, 16, std::rotr(b ^ middle, 41));
+        if (other == first) continue;
+        ASSERT_EQ(word(other, 0) ^ std::rotl(word(other, 8), 29), a);
+        EXPECT_NE(table.hashOf(other), table.hashOf(first)) << other;
+        ++checked;
+    }
 }
 
 }  // namespace
