@@ -20,6 +20,7 @@
 
 #include "removal/filter_run.h"
 #include "removal/run_failure.h"
+#include "support/command_outcome.h"
 #include "support/fake_view.h"
 #include "support/memory_streams.h"
 #include "support/temp_folder.h"
@@ -31,11 +32,12 @@ using removal::FailureKind;
 using removal::RunFailure;
 using testing_support::FakeView;
 using testing_support::readFile;
+using testing_support::sampleResult;
+using testing_support::sampleSource;
+using testing_support::runCatchingFailure;
 using testing_support::TempFolder;
 using testing_support::writeFile;
 
-const std::string sampleSource = "H\r\nWP,1,a,b,c,\r\nWP,2,a,b,c,\r\nWP,3,a,b,d,\r\n";
-const std::string sampleResult = "H\r\nWP,1,a,b,c,\r\nWP,3,a,b,d,\r\n";
 const std::string question = "ask: Можно ли затереть существующий итоговый файл ";
 
 std::string tenThousandAndOneKeys() {
@@ -252,14 +254,11 @@ TEST_P(FaultMatrix, FailsCleanlyAndKeepsTheSource) {
     const std::string resultBefore =
         std::filesystem::is_regular_file(view.texts[1]) ? readFile(view.texts[1]) : std::string();
 
-    std::optional<FailureKind> failure;
-    try {
-        removal::runRemoval(view);
-    } catch (const RunFailure& raised) {
-        failure = raised.kind();
-        EXPECT_NE(std::string(raised.what()).find("«"), std::string::npos) << "no path in: " << raised.what();
+    const auto [failure, description] = runCatchingFailure(view);
+    if (failure) {
+        EXPECT_NE(description.find("«"), std::string::npos) << "no path in: " << description;
         if (fault.inDescription != nullptr) {
-            EXPECT_NE(std::string(raised.what()).find(fault.inDescription), std::string::npos) << raised.what();
+            EXPECT_NE(description.find(fault.inDescription), std::string::npos) << description;
         }
     }
     lockedResult.reset();
@@ -326,12 +325,7 @@ TEST(FaultMatrixWrite, FileSizeLimitInTheMiddle) {
     rlimit limited = previous;
     limited.rlim_cur = 10000;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    std::optional<FailureKind> failure;
-    try {
-        removal::runRemoval(view);
-    } catch (const RunFailure& raised) {
-        failure = raised.kind();
-    }
+    const std::optional<FailureKind> failure = runCatchingFailure(view).failure;
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
 
@@ -389,14 +383,7 @@ TEST_P(FullResult, KeepsTheWholeLinesThatFitted) {
         limited.rlim_cur = room;
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     }
-    std::optional<FailureKind> failure;
-    std::string description;
-    try {
-        removal::runRemoval(view);
-    } catch (const RunFailure& raised) {
-        failure = raised.kind();
-        description = raised.what();
-    }
+    const auto [failure, description] = runCatchingFailure(view);
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
     const std::string result = readFile(resultPath);

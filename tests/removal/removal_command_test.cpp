@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "removal/run_failure.h"
+#include "support/command_outcome.h"
 #include "support/fake_view.h"
 #include "support/temp_folder.h"
 
@@ -16,11 +17,11 @@ using removal::FailureKind;
 using removal::RunFailure;
 using testing_support::FakeView;
 using testing_support::readFile;
+using testing_support::sampleResult;
+using testing_support::sampleSource;
 using testing_support::TempFolder;
 using testing_support::writeFile;
 
-const std::string sampleSource = "H\r\nWP,1,a,b,c,\r\nWP,2,a,b,c,\r\nWP,3,a,b,d,\r\n";
-const std::string sampleResult = "H\r\nWP,1,a,b,c,\r\nWP,3,a,b,d,\r\n";
 const std::string question = "ask: Можно ли затереть существующий итоговый файл ";
 
 int openDescriptorCount() {

@@ -15,6 +15,7 @@
 
 #include "removal/removal_command.h"
 #include "removal/run_failure.h"
+#include "support/command_outcome.h"
 #include "support/fake_view.h"
 #include "support/temp_folder.h"
 
@@ -24,17 +25,14 @@ using removal::FailureKind;
 using removal::RunFailure;
 using testing_support::FakeView;
 using testing_support::readFile;
+using testing_support::sampleResult;
+using testing_support::sampleSource;
+using testing_support::runCatchingFailure;
+using Outcome = testing_support::CommandOutcome;
 using testing_support::TempFolder;
 using testing_support::writeFile;
 
-const std::string sampleSource = "H\r\nWP,1,a,b,c,\r\nWP,2,a,b,c,\r\nWP,3,a,b,d,\r\n";
-const std::string sampleResult = "H\r\nWP,1,a,b,c,\r\nWP,3,a,b,d,\r\n";
 const std::string failingSyncFileSystem = FAILING_SYNC_FILE_SYSTEM;
-
-struct Outcome {
-    std::optional<FailureKind> failure;
-    std::string description;
-};
 
 // Runs the command without a question: the check box is ticked.
 Outcome removeDuplicates(const std::filesystem::path& source, const std::filesystem::path& result) {
@@ -42,14 +40,7 @@ Outcome removeDuplicates(const std::filesystem::path& source, const std::filesys
     view.texts[0] = source.string();
     view.texts[1] = result.string();
     view.checkState = 1;
-    Outcome outcome;
-    try {
-        removal::runRemoval(view);
-    } catch (const RunFailure& raised) {
-        outcome.failure = raised.kind();
-        outcome.description = raised.what();
-    }
-    return outcome;
+    return runCatchingFailure(view);
 }
 
 bool commandWorks(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
@@ -223,14 +214,7 @@ TEST_P(FailingSync, IsAWriteFailureAndNoSummary) {
     view.texts[0] = (folder / "ddd.txt").string();
     view.texts[1] = (mountPoint / "ddd_new.txt").string();
     view.checkState = 1;
-    std::optional<FailureKind> failure;
-    std::string description;
-    try {
-        removal::runRemoval(view);
-    } catch (const RunFailure& raised) {
-        failure = raised.kind();
-        description = raised.what();
-    }
+    const auto [failure, description] = runCatchingFailure(view);
     EXPECT_EQ(failure, FailureKind::WriteFailed) << description;
     EXPECT_NE(description.find(removal::systemErrorText(EIO)), std::string::npos) << description;
     EXPECT_TRUE(view.messages.empty()) << "a summary after a failed sync";
