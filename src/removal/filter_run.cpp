@@ -2,11 +2,16 @@
 
 #include <array>
 #include <exception>
+#include <optional>
+#include <sched.h>
 #include <stdexcept>
 
 #include "removal/line_reader.h"
 #include "removal/line_writer.h"
 #include "removal/progress_gauge.h"
+#include "removal/record_filter.h"
+#include "removal/second_half.h"
+#include "removal/source_range.h"
 #include "removal/record_fields.h"
 #include "removal/run_failure.h"
 
@@ -14,153 +19,56 @@ namespace removal {
 
 namespace {
 
-// A WP record whose key is taken but not decided on yet.
-struct TakenRecord {
-    std::string_view line;
-    std::string_view key;
-    std::uint64_t hash = 0;
-    std::uint64_t lineNumber = 0;
-};
+// Whether it is worth taking a source in two halves.
+bool worthHalving(std::uint64_t sourceSize, const FilterSizes& sizes) {
+    if (sourceSize == 0 || sourceSize < sizes.halvesFrom) return false;
+    if (!sizes.halvesNeedTwoProcessors) return true;
+    cpu_set_t usable;
+    return ::sched_getaffinity(0, sizeof usable, &usable) == 0 && CPU_COUNT(&usable) >= 2;
+}
 
-// Keeps the first WP record of every key. The records of a block go in
-// batches through two passes: the first takes each key and its hash and
-// fetches its table slot; the second decides them in order, fetching the
-// stored key a slot leads to a few records ahead. So with thousands of keys
-// the lookups wait for memory side by side rather than one after another.
-// Records are decided strictly in source order, exactly as one at a time
-// would be: a failure is raised at its own record, after everything before
-// it is decided.
-class RecordFilter {
-public:
-    RecordFilter(LineWriter& writer, KeyTable& keys, const std::filesystem::path& sourcePath)
-        : writer_(writer), keys_(keys), sourcePath_(sourcePath) {}
-
-    // Decides the lines that end inside a block: writes the records with a
-    // new key.
-    void filterBlock(const BlockLines& lines) {
-        for (std::size_t next = 0; next < lines.count;) {
-            std::size_t taken = 0;
-            SplitOutcome failure = SplitOutcome::Split;
-            std::uint64_t failureLine = 0;
-            // First pass: keys and hashes of up to a batch of records.
-            for (; next < lines.count && taken < batchSize; ++next) {
-                const LineMark& mark = lines.marks[next];
-                const std::string_view line(lines.data + mark.start, mark.end - mark.start);
-                if (!isWpRecord(line)) continue;
-                TakenRecord& record = batch_[taken];
-                record.line = line;
-                if (mark.commaCount != 5 || !keyInPlace(line.data(), mark.commaAt, record.key)) {
-                    failure = takeExactly(record, mark, scratch_[taken]);
-                    if (failure != SplitOutcome::Split) {
-                        failureLine = lines.firstNumber + next;
-                        break;
-                    }
-                }
-                record.lineNumber = lines.firstNumber + next;
-                record.hash = keys_.hashOf(record.key);
-                keys_.prefetchSlot(record.hash);
-                ++taken;
-            }
-            // Second pass: decide them in order.
-            for (std::size_t k = 0; k < taken && k < entryDistance; ++k) keys_.prefetchEntry(batch_[k].hash);
-            for (std::size_t k = 0; k < taken; ++k) {
-                if (k + entryDistance < taken) keys_.prefetchEntry(batch_[k + entryDistance].hash);
-                const TakenRecord& record = batch_[k];
-                if (decide(record.key, record.hash, record.lineNumber)) writer_.writeLine(record.line);
-            }
-            if (failure != SplitOutcome::Split) raise(failure, failureLine);
-        }
+// The second half of the source on a thread of its own, when the source is
+// worth halving and that can be set up; else none, and the run's thread
+// reads the whole source as it would anyway.
+std::optional<std::uint64_t> startSecondHalf(BlockSource& source, std::uint64_t sourceSize,
+                                             const std::filesystem::path& sourcePath, const FilterSizes& sizes,
+                                             std::optional<SecondHalf>& second) {
+    RandomAccessSource* file = source.randomAccess();
+    if (file == nullptr || !worthHalving(sourceSize, sizes)) return std::nullopt;
+    try {
+        // Not at the very end: a line feed there would belong to the first half.
+        const std::optional<std::uint64_t> middle = afterReturnFrom(*file, sourceSize / 2);
+        if (!middle || *middle >= sourceSize) return std::nullopt;
+        second.emplace(*file, *middle, sourcePath,
+                       HalfSizes{sizes.readBlock, sizes.scanMethod, sizes.halfStretch, sizes.halfKeptBytesLimit});
+        return middle;
+    } catch (...) {
+        // A read that fails here fails again in its turn, after the lines
+        // before it; a thread that can't start is not needed.
+        return std::nullopt;
     }
-
-    // Takes and decides a line that nextLine() gave: maybe only its start. A
-    // kept record is written as far as that start goes, and true returned:
-    // the caller writes the rest and the line's end. A record too long to be
-    // whole has its five commas within its start, or else fails whatever
-    // follows.
-    bool takeCrossing(const LineStart& line, LineReader& reader) {
-        if (!isWpRecord(line.bytes)) return false;
-        FirstCommas commas;
-        reader.firstCommas(commas);
-        std::string_view key;
-        SplitOutcome outcome = encodedKeyAt(line.bytes, commas, scratch_[0], key);
-        // Fewer than five commas in the start, none of them too far out: a
-        // comma further on stands too far out; no more commas, too few.
-        if (outcome == SplitOutcome::TooFewFields && !line.whole && reader.restHasComma())
-            outcome = SplitOutcome::PositionOverflow;
-        if (outcome != SplitOutcome::Split) raise(outcome, reader.lineNumber());
-        if (!decide(key, keys_.hashOf(key), reader.lineNumber())) return false;
-        writer_.write(line.bytes);
-        return true;
-    }
-
-private:
-    static constexpr std::size_t batchSize = 32;
-    static constexpr std::size_t entryDistance = 8;
-
-    // Everything the per-line path leaves: commas not all in the line's first
-    // 64 bytes, a key to be trimmed, and records that fail.
-    [[gnu::noinline]] static SplitOutcome takeExactly(TakenRecord& record, const LineMark& mark,
-                                                      std::string& scratch) {
-        FirstCommas commas;
-        if (mark.commaCount == LineMark::commasUnknown) {
-            commas = findFirstCommas(record.line);
-        } else {
-            commas.count = mark.commaCount;
-            for (std::size_t k = 0; k < 5; ++k) commas.index[k] = mark.commaAt[k];
-        }
-        return encodedKeyAt(record.line, commas, scratch, record.key);
-    }
-
-    [[noreturn]] void raise(SplitOutcome failure, std::uint64_t lineNumber) const {
-        if (failure == SplitOutcome::PositionOverflow) throw positionOverflow(sourcePath_, lineNumber);
-        throw recordTooFewFields(sourcePath_, lineNumber);
-    }
-
-    // Whether the record is to be kept; enters its key in the table if so.
-    bool decide(std::string_view key, std::uint64_t hash, std::uint64_t lineNumber) {
-        if (keys_.findEncoded(key, hash) != 0) return false;
-        if (keys_.full()) throw keyTableFull(sourcePath_, lineNumber);
-        keys_.addEncoded(key, hash);
-        return true;
-    }
-
-    LineWriter& writer_;
-    KeyTable& keys_;
-    const std::filesystem::path& sourcePath_;
-    std::array<TakenRecord, batchSize> batch_;
-    std::array<std::string, batchSize> scratch_;  // for the rare keys with spaces to trim
-};
-
-// Ends a line whose start has been written: streams the rest of a line
-// that was not whole, then the terminator.
-void writeRest(const LineStart& line, LineReader& reader, LineWriter& writer) {
-    if (!line.whole) reader.streamRest([&writer](std::string_view piece) {
-        writer.write(piece);
-        return true;
-    });
-    writer.endLine();
 }
 
 FilterOutcome copyKeptLines(LineReader& reader, LineWriter& writer, KeyTable& keys,
-                            const std::filesystem::path& sourcePath) {
+                            const std::filesystem::path& sourcePath, SecondHalf* second, SourceRange* firstHalf) {
     LineStart line;
     if (!reader.nextLine(line)) throw sourceEmpty(sourcePath);
     writer.write(line.bytes);  // the header: never examined
     writeRest(line, reader, writer);
 
     RecordFilter filter(writer, keys, sourcePath);
-    for (;;) {
-        // The lines that end inside the block at hand, the common case.
-        filter.filterBlock(reader.takeLinesInBlock());
-
-        // Here the block is used up and every line before is decided and
-        // written. The next line crosses into the next block (or there is
-        // none); it is decided alone, on its start.
-        if (!reader.nextLine(line)) break;
-        if (filter.takeCrossing(line, reader)) {
-            writeRest(line, reader, writer);
-        } else if (!line.whole) {
-            reader.skipRest();
+    filterRecordLines(reader, writer, filter);
+    if (second != nullptr) {
+        // The records that the second half kept, decided in order against
+        // the first half's keys; then whatever it left, here.
+        const SecondHalf::Decided decided = second->finish();
+        const std::uint64_t firstHalfLines = reader.lineNumber();
+        for (int k = 0; k < decided.kept; ++k)
+            filter.keepIfNew(second->keptLine(k), second->keptKey(k), firstHalfLines + second->keptLineNumber(k));
+        if (!decided.reachedTheEnd) {
+            firstHalf->select(decided.resumeAt, SourceRange::toTheEnd);
+            reader.restartAfterReturn(firstHalfLines + decided.lines);
+            filterRecordLines(reader, writer, filter);
         }
     }
     return {keys.count(), false};
@@ -177,13 +85,21 @@ int filterLines(BlockSource& source, ByteSink& sink, KeyTable& keys, const std::
 FilterOutcome filterLines(BlockSource& source, ByteSink& sink, KeyTable& keys, const std::filesystem::path& sourcePath,
                           RunProgress& progress, std::uint64_t sourceSize, const FilterSizes& sizes) {
     LineWriter writer(sink, sizes.writeBuffer);
+    // A large source: the first half read here, the second by another thread
+    // (stopped and joined whatever ends the run here).
+    std::optional<SecondHalf> second;
+    const std::optional<std::uint64_t> middle = startSecondHalf(source, sourceSize, sourcePath, sizes, second);
+    std::optional<SourceRange> firstHalf;
+    if (middle) firstHalf.emplace(*source.randomAccess()).select(0, *middle);
     // Tells how far the run is before every read of a block, and stops it
     // there when asked: outside the per-line code, which it leaves alone.
-    ProgressGauge gauge(source, sourceSize, progress, writer);
+    ProgressGauge gauge(firstHalf ? static_cast<BlockSource&>(*firstHalf) : source, sourceSize, progress, writer,
+                        second ? &second->bytesDecided() : nullptr);
     LineReader reader(gauge, sizes.readBlock, sizes.scanMethod);
     FilterOutcome outcome;
     try {
-        outcome = copyKeptLines(reader, writer, keys, sourcePath);
+        outcome = copyKeptLines(reader, writer, keys, sourcePath, second ? &*second : nullptr,
+                                firstHalf ? &*firstHalf : nullptr);
     } catch (const StopRequested&) {
         outcome = {keys.count(), true};  // at a line boundary: as at the end of the source
     } catch (...) {

@@ -135,8 +135,10 @@ public:
     static std::size_t slotOf(std::uint64_t hash) noexcept { return hash & (slotCount - 1); }
     static std::uint32_t tagOf(std::uint64_t hash) noexcept { return static_cast<std::uint32_t>(hash >> 48); }
 
-private:
+    // The key in a row, encoded (see encodeKey); rows 1 to count().
     std::string_view encodedRow(int number) const noexcept;
+
+private:
 
     // A slot leads straight to its key in the arena, so that a lookup costs
     // one visit to the index and one to the arena: the offset of the key's

@@ -11,6 +11,20 @@ LineReader::LineReader(BlockSource& source, std::size_t blockSize, ScanMethod me
       index_(blockSize_, method),
       prefix_(decidingPrefix) {}
 
+void LineReader::restartAfterReturn(std::uint64_t linesBefore) noexcept {
+    nextMark_ = 0;
+    position_ = 0;
+    filled_ = 0;
+    bytesRead_ = 0;
+    sourceExhausted_ = false;
+    lineFeedMayFollow_ = true;
+    lineInBlock_ = false;
+    lineBegin_ = 0;
+    lineMark_ = 0;
+    prefixSize_ = 0;
+    lineNumber_ = linesBefore;
+}
+
 bool LineReader::readNextBlock() {
     if (sourceExhausted_) return false;
     position_ = 0;

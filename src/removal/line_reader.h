@@ -12,12 +12,17 @@
 namespace removal {
 
 // Where a LineReader gets its bytes: a file, or memory in the tests.
+class RandomAccessSource;
+
 class BlockSource {
 public:
     virtual ~BlockSource() = default;
     // Fills up to `capacity` bytes; returns how many, 0 at the end. Throws
     // RunFailure when the bytes can't be read.
     virtual std::size_t readBlock(char* buffer, std::size_t capacity) = 0;
+    // The same bytes, readable at any offset, when the source allows it
+    // (the source as a whole, whatever has been read of it).
+    virtual RandomAccessSource* randomAccess() noexcept { return nullptr; }
 };
 
 // The start of a line: the whole line, or, when it is longer than
@@ -138,6 +143,12 @@ public:
         });
         return found;
     }
+
+    // Starts over on the source, which must now give bytes that follow a
+    // carriage return (a line feed first still belongs to it), numbering
+    // lines on from `linesBefore`: for a source read in ranges cut after
+    // carriage returns.
+    void restartAfterReturn(std::uint64_t linesBefore) noexcept;
 
     // 1-based number of the line returned last; 0 before the first.
     std::uint64_t lineNumber() const noexcept { return lineNumber_; }

@@ -43,4 +43,12 @@ std::size_t SourceFile::readBlock(char* buffer, std::size_t capacity) {
     }
 }
 
+std::size_t SourceFile::readAt(std::uint64_t offset, char* buffer, std::size_t capacity) {
+    for (;;) {
+        const ssize_t got = ::pread(fd_.get(), buffer, capacity, static_cast<off_t>(offset));
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) throw sourceUnreadable(path_, systemErrorText(errno));
+    }
+}
+
 }  // namespace removal

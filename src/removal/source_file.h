@@ -6,12 +6,13 @@
 
 #include "removal/file_descriptor.h"
 #include "removal/line_reader.h"
+#include "removal/source_range.h"
 
 namespace removal {
 
 // The source file of a run, open for reading. Only a regular file is taken:
 // a directory, a FIFO or a device fails at once instead of hanging the window.
-class SourceFile : public BlockSource {
+class SourceFile : public BlockSource, public RandomAccessSource {
 public:
     // Raises SourceNotFound or SourceUnreadable.
     void open(const std::filesystem::path& path);
@@ -25,6 +26,8 @@ public:
     int descriptor() const noexcept { return fd_.get(); }
 
     std::size_t readBlock(char* buffer, std::size_t capacity) override;
+    RandomAccessSource* randomAccess() noexcept override { return this; }
+    std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t capacity) override;
 
 private:
     std::filesystem::path path_;

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "removal/line_reader.h"
 #include "removal/line_writer.h"
 #include "removal/run_failure.h"
+#include "removal/source_range.h"
 
 namespace testing_support {
 
@@ -23,6 +26,27 @@ private:
     std::vector<std::size_t> pieceSizes_;
     std::size_t position_ = 0;
     std::size_t nextPiece_ = 0;
+};
+
+// Bytes from memory that can also be read at any offset, as a file can: a
+// run may take it in two halves. Reads from `failFrom` on fail, as a bad
+// sector would; `pieceSizes` shorten reads as MemorySource's do.
+class MemoryFile : public removal::BlockSource, public removal::RandomAccessSource {
+public:
+    static constexpr std::uint64_t never = static_cast<std::uint64_t>(-1);
+
+    explicit MemoryFile(std::string bytes, std::vector<std::size_t> pieceSizes = {}, std::uint64_t failFrom = never);
+    std::size_t readBlock(char* buffer, std::size_t capacity) override;
+    removal::RandomAccessSource* randomAccess() noexcept override { return this; }
+    std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t capacity) override;
+    std::uint64_t size() const noexcept { return bytes_.size(); }
+
+private:
+    std::string bytes_;
+    std::vector<std::size_t> pieceSizes_;
+    std::uint64_t failFrom_;
+    std::atomic<std::size_t> nextPiece_{0};
+    std::size_t position_ = 0;
 };
 
 // Collects the bytes written; fails with WriteFailed once `limit` bytes would

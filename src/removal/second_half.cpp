@@ -1,0 +1,87 @@
+#include "removal/second_half.h"
+
+#include <cstring>
+#include <optional>
+
+#include "removal/line_reader.h"
+#include "removal/line_writer.h"
+#include "removal/record_filter.h"
+
+namespace removal {
+
+namespace {
+
+// Collects the kept lines in memory, up to a limit.
+class KeptBytes final : public ByteSink {
+public:
+    KeptBytes(std::string& bytes, std::size_t limit) noexcept : bytes_(bytes), limit_(limit) {}
+
+    struct TooMany {};
+
+    void writeAll(const char* data, std::size_t size) override {
+        if (bytes_.size() + size > limit_) throw TooMany{};
+        bytes_.append(data, size);
+    }
+
+private:
+    std::string& bytes_;
+    std::size_t limit_;
+};
+
+}  // namespace
+
+SecondHalf::SecondHalf(RandomAccessSource& source, std::uint64_t begin, const std::filesystem::path& sourcePath,
+                       const HalfSizes& sizes)
+    : source_(source),
+      begin_(begin),
+      sourcePath_(sourcePath),
+      sizes_(sizes),
+      thread_([this](std::stop_token stop) { run(stop); }) {}
+
+void SecondHalf::run(const std::stop_token& stop) noexcept {
+    decided_.resumeAt = begin_;
+    try {
+        SourceRange range(source_);
+        KeptBytes sink(keptBytes_, sizes_.keptBytesLimit);
+        LineWriter writer(sink, std::size_t{1} << 16);
+        LineReader reader(range, sizes_.readBlock, sizes_.scanMethod);
+        RecordFilter filter(writer, keys_, sourcePath_, &keptLineNumbers_);
+        for (std::uint64_t from = begin_; !stop.stop_requested();) {
+            const std::optional<std::uint64_t> cut = afterReturnFrom(source_, from + sizes_.stretch);
+            range.select(from, cut ? *cut : SourceRange::toTheEnd);
+            reader.restartAfterReturn(decided_.lines);
+            filterRecordLines(reader, writer, filter);
+            writer.flush();
+            // The stretch is complete: what the run's thread may take.
+            decided_.lines = reader.lineNumber();
+            decided_.kept = keys_.count();
+            decided_.resumeAt = from + reader.bytesRead();
+            bytesDecided_.store(decided_.resumeAt - begin_, std::memory_order_relaxed);
+            if (!cut) {
+                decided_.reachedTheEnd = true;
+                return;
+            }
+            from = *cut;
+        }
+    } catch (...) {
+        // Whatever went wrong is left to the run's thread to meet in its
+        // turn: the half stops where its last complete stretch ended.
+    }
+}
+
+SecondHalf::Decided SecondHalf::finish() {
+    thread_.request_stop();
+    thread_.join();
+    // The kept lines of the complete stretches, one by one.
+    keptLines_.clear();
+    std::size_t at = 0;
+    for (int k = 0; k < decided_.kept; ++k) {
+        const auto* end = static_cast<const char*>(std::memchr(keptBytes_.data() + at, '\r', keptBytes_.size() - at));
+        const auto length = static_cast<std::size_t>(end - (keptBytes_.data() + at));
+        keptLines_.emplace_back(keptBytes_.data() + at, length);
+        at += length + 2;
+    }
+    return decided_;
+}
+
+}  // namespace removal
