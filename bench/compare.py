@@ -54,8 +54,21 @@ def timed(argv, stdout_path=None):
     return Timing(elapsed, usage.ru_utime + usage.ru_stime, peak)
 
 
-def filter_command(filter_bench, method, source, result):
-    return lambda: timed([filter_bench, "--method", method, source, result])
+def filter_command(filter_bench, method, source, result, *options):
+    return lambda: timed([filter_bench, "--method", method, *options, source, result])
+
+
+def with_other_core_busy(run):
+    """The run while a loop keeps another processor busy: two threads must not
+    then be slower than one."""
+    def busy_run():
+        burner = subprocess.Popen(["sh", "-c", "while :; do :; done"])
+        try:
+            return run()
+        finally:
+            burner.kill()
+            burner.wait()
+    return busy_run
 
 
 def measure(source, work, filter_bench, methods, runs, light):
@@ -65,6 +78,12 @@ def measure(source, work, filter_bench, methods, runs, light):
     best = methods[-1]
     results = {"filter run": filter_command(filter_bench, best, source, os.path.join(work, "ours.txt"))}
     if not light:
+        two = filter_command(filter_bench, best, source, os.path.join(work, "ours-two.txt"), "--two-threads")
+        results["filter run, two threads"] = two
+        results["filter run, one thread, other core busy"] = with_other_core_busy(
+            filter_command(filter_bench, best, source, os.path.join(work, "ours-busy.txt")))
+        results["filter run, two threads, other core busy"] = with_other_core_busy(
+            filter_command(filter_bench, best, source, os.path.join(work, "ours-two-busy.txt"), "--two-threads"))
         for method in reversed(methods[:-1]):
             results[f"filter run, {method}"] = filter_command(filter_bench, method, source,
                                                               os.path.join(work, f"ours-{method}.txt"))
@@ -80,7 +99,7 @@ def measure(source, work, filter_bench, methods, runs, light):
             timings[name].append(run())
     if not light:
         ours = open(os.path.join(work, "ours.txt"), "rb").read()
-        others = ["mawk", "gawk"] + [f"ours-{method}" for method in methods[:-1]]
+        others = ["mawk", "gawk", "ours-two", "ours-two-busy"] + [f"ours-{method}" for method in methods[:-1]]
         for other in others:
             if open(os.path.join(work, other + ".txt"), "rb").read() != ours:
                 sys.exit(f"the filter run's result differs from {other}'s on {source}")
@@ -104,6 +123,8 @@ def main():
     medians = {}
     methods = args.methods.split(",")
     print(f"The filter run uses {methods[-1]}; the rows \"filter run, METHOD\" force a narrower method.")
+    print("Rows are one thread unless they say two threads (a large source in two halves, as the program runs);")
+    print("the two-thread rows gain in wall time, so their × wc -l column compares wall times.")
     print()
     print("| source | command | wall s | CPU s | MB/CPU s | peak RSS MiB | × wc -l | mawk ÷ this |")
     print("|---|---|---:|---:|---:|---:|---:|---:|")
@@ -115,9 +136,14 @@ def main():
         wc = result["wc -l"].cpu
         mawk = result["mawk"].cpu if "mawk" in result else None
         for name, timing in result.items():
-            versus_mawk = f"{mawk / timing.cpu:.1f}" if mawk else "–"
+            if "two threads" in name:
+                versus_wc = f"{timing.wall / result['wc -l'].wall:.2f} (wall)"
+                versus_mawk = f"{result['mawk'].wall / timing.wall:.1f} (wall)" if mawk else "–"
+            else:
+                versus_wc = f"{timing.cpu / wc:.2f}"
+                versus_mawk = f"{mawk / timing.cpu:.1f}" if mawk else "–"
             print(f"| {label} | {name} | {timing.wall:.3f} | {timing.cpu:.3f} | {size_mb / timing.cpu:.0f} "
-                  f"| {timing.peak / 1024:.1f} | {timing.cpu / wc:.2f} | {versus_mawk} |", flush=True)
+                  f"| {timing.peak / 1024:.1f} | {versus_wc} | {versus_mawk} |", flush=True)
         rows.append(label)
 
     # The targets, where the sources for them were measured.
@@ -131,6 +157,11 @@ def main():
         checks.append(("filter run ≥ 18 × faster than mawk (1 GB, d = 10000)",
                        big["mawk"].cpu / big["filter run"].cpu, 18.0, "ge"))
         checks.append(("peak RSS < 16 MiB (1 GB)", big["filter run"].peak / 1024, 16.0, "lt"))
+        checks.append(("two threads: peak RSS < 16 MiB (1 GB)", big["filter run, two threads"].peak / 1024, 16.0,
+                       "lt"))
+        checks.append(("other core busy: two threads no slower than one (wall, 1 GB, d = 10000)",
+                       big["filter run, two threads, other core busy"].wall /
+                       big["filter run, one thread, other core busy"].wall, 1.0, "le"))
     if "1GB-d10000" in medians and "1GB-d100" in medians:
         checks.append(("d = 10000 within 1.2 × d = 100 (1 GB)",
                        ours("1GB-d10000").cpu / ours("1GB-d100").cpu, 1.2, "le"))
@@ -154,6 +185,11 @@ def main():
             holds = {"le": value <= limit, "ge": value >= limit, "lt": value < limit}[relation]
             failed |= not holds
             print(f"| {name} | {value:.2f} | {limit:g} | {'yes' if holds else 'NO'} |")
+        if "1GB-d10000" in medians:
+            # Reported, not required: what two threads reach on this machine.
+            big = medians["1GB-d10000"]
+            print(f"| aim, not a target: two threads ≤ 1.5 × wc -l (wall, 1 GB, d = 10000) "
+                  f"| {big['filter run, two threads'].wall / big['wc -l'].wall:.2f} | 1.5 | – |")
         return 1 if failed else 0
     return 0
 

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <exception>
+#include <fstream>
+#include <limits>
+#include <string>
 #include <optional>
 #include <sched.h>
 #include <stdexcept>
@@ -19,12 +22,31 @@ namespace removal {
 
 namespace {
 
-// Whether it is worth taking a source in two halves.
+// Threads of the whole system ready to run at this moment, this one included;
+// none when that can't be told.
+int runnableThreads() {
+    std::ifstream stat("/proc/stat");
+    for (std::string name; stat >> name;) {
+        if (name == "procs_running") {
+            int count = 0;
+            return stat >> count ? count : 0;
+        }
+        stat.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return 0;
+}
+
+// Whether it is worth taking a source in two halves: large enough, and a
+// processor is idle to take the second. With every other processor busy a
+// second thread would only take turns with this one, and with whatever
+// keeps them busy, and end later.
 bool worthHalving(std::uint64_t sourceSize, const FilterSizes& sizes) {
     if (sourceSize == 0 || sourceSize < sizes.halvesFrom) return false;
-    if (!sizes.halvesNeedTwoProcessors) return true;
+    if (!sizes.halvesNeedAnIdleProcessor) return true;
     cpu_set_t usable;
-    return ::sched_getaffinity(0, sizeof usable, &usable) == 0 && CPU_COUNT(&usable) >= 2;
+    if (::sched_getaffinity(0, sizeof usable, &usable) != 0) return false;
+    const int runnable = runnableThreads();
+    return runnable > 0 && CPU_COUNT(&usable) - (runnable - 1) >= 2;
 }
 
 // The second half of the source on a thread of its own, when the source is

@@ -26,12 +26,12 @@ struct FilterSizes {
     std::size_t writeBuffer = LineWriter::defaultBufferSize;
     ScanMethod scanMethod = bestScanMethod();
     // A source that can be read anywhere and is at least this large is
-    // taken in two halves on two threads (see SecondHalf), when the process
-    // may run on two processors at least (unless told not to care: tests).
-    // Below it, a second thread gains too little to be worth it.
+    // taken in two halves on two threads (see SecondHalf), when a processor
+    // that the process may use stands idle besides its own (unless told not
+    // to care: tests). Below it, a second thread gains too little.
     std::uint64_t halvesFrom = std::uint64_t{64} << 20;
-    bool halvesNeedTwoProcessors = true;
-    std::uint64_t halfStretch = std::uint64_t{8} << 20;
+    bool halvesNeedAnIdleProcessor = true;
+    std::uint64_t halfStretch = std::uint64_t{2} << 20;
     std::size_t halfKeptBytesLimit = std::size_t{2} << 20;
 };
 

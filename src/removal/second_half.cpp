@@ -28,6 +28,25 @@ private:
     std::size_t limit_;
 };
 
+// The half's stretch, read block by block until the run's thread asks the
+// half to stop: then the stretch is abandoned at once, rather than finished
+// while the run's thread waits for it.
+class StoppableStretch final : public BlockSource {
+public:
+    StoppableStretch(SourceRange& range, const std::stop_token& stop) noexcept : range_(range), stop_(stop) {}
+
+    struct Stopped {};
+
+    std::size_t readBlock(char* buffer, std::size_t capacity) override {
+        if (stop_.stop_requested()) throw Stopped{};
+        return range_.readBlock(buffer, capacity);
+    }
+
+private:
+    SourceRange& range_;
+    const std::stop_token& stop_;
+};
+
 }  // namespace
 
 SecondHalf::SecondHalf(RandomAccessSource& source, std::uint64_t begin, const std::filesystem::path& sourcePath,
@@ -42,11 +61,12 @@ void SecondHalf::run(const std::stop_token& stop) noexcept {
     decided_.resumeAt = begin_;
     try {
         SourceRange range(source_);
+        StoppableStretch stretch(range, stop);
         KeptBytes sink(keptBytes_, sizes_.keptBytesLimit);
         LineWriter writer(sink, std::size_t{1} << 16);
-        LineReader reader(range, sizes_.readBlock, sizes_.scanMethod);
+        LineReader reader(stretch, sizes_.readBlock, sizes_.scanMethod);
         RecordFilter filter(writer, keys_, sourcePath_, &keptLineNumbers_);
-        for (std::uint64_t from = begin_; !stop.stop_requested();) {
+        for (std::uint64_t from = begin_;;) {
             const std::optional<std::uint64_t> cut = afterReturnFrom(source_, from + sizes_.stretch);
             range.select(from, cut ? *cut : SourceRange::toTheEnd);
             reader.restartAfterReturn(decided_.lines);

@@ -32,10 +32,10 @@ struct HalfSizes {
 // order, against the keys of the first half: so every rule comes out as if
 // one thread had read the source from its start.
 //
-// It stops at the end of the source, at the end of the stretch in which it
-// is told to stop (finish()), or at the start of a stretch that it can't
-// complete for any reason: a record that fails, more keys than a table
-// holds, a read that fails, too many kept bytes. What comes after it stopped
+// It stops at the end of the source, or at the start of a stretch that it
+// doesn't complete, for whatever reason: told to stop (finish()), a record
+// that fails, more keys than a table holds, a read that fails, too many kept
+// bytes. What comes after it stopped
 // is left to the run's thread, which then meets the same trouble in its own
 // order, as a run on one thread would.
 class SecondHalf {
@@ -61,7 +61,7 @@ public:
         int kept = 0;                // records kept, whose lines, keys and line numbers follow
     };
 
-    // Tells the thread to stop at the end of its stretch and waits for it.
+    // Tells the thread to stop, at once, and waits for it.
     Decided finish();
 
     // After finish(), for k from 0 to kept - 1, in the order of the source.

@@ -33,7 +33,7 @@ struct Ending {
 removal::FilterSizes inHalves(std::uint64_t stretch, std::size_t keptBytesLimit = std::size_t{1} << 20) {
     removal::FilterSizes sizes;
     sizes.halvesFrom = 0;
-    sizes.halvesNeedTwoProcessors = false;
+    sizes.halvesNeedAnIdleProcessor = false;
     sizes.halfStretch = stretch;
     sizes.halfKeptBytesLimit = keptBytesLimit;
     return sizes;

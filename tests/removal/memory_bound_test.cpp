@@ -7,6 +7,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -19,16 +20,18 @@
 
 namespace {
 
-std::size_t liveBytes = 0;
-std::size_t peakBytes = 0;
+// Atomic: a run may allocate on two threads at once.
+std::atomic<std::size_t> liveBytes{0};
+std::atomic<std::size_t> peakBytes{0};
 
 }  // namespace
 
 void* operator new(std::size_t size) {
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block == nullptr) throw std::bad_alloc();
-    liveBytes += malloc_usable_size(block);
-    peakBytes = std::max(peakBytes, liveBytes);
+    const std::size_t live = liveBytes += malloc_usable_size(block);
+    for (std::size_t peak = peakBytes; live > peak && !peakBytes.compare_exchange_weak(peak, live);) {
+    }
     return block;
 }
 void* operator new[](std::size_t size) { return ::operator new(size); }
@@ -56,6 +59,24 @@ class GeneratedBytes {
 public:
     explicit GeneratedBytes(std::vector<Piece> pieces) : pieces_(std::move(pieces)) {}
 
+    // The bytes from `position` on, whatever has been produced in order.
+    std::size_t at(std::uint64_t position, char* out, std::size_t capacity) const {
+        std::size_t filled = 0;
+        std::uint64_t pieceStart = 0;
+        for (const Piece& piece : pieces_) {
+            const std::uint64_t total = piece.unit.size() * piece.repeats;
+            while (filled < capacity && position < pieceStart + total) {
+                const std::size_t inUnit = (position - pieceStart) % piece.unit.size();
+                const std::size_t taken = std::min(capacity - filled, piece.unit.size() - inUnit);
+                std::memcpy(out + filled, piece.unit.data() + inUnit, taken);
+                filled += taken;
+                position += taken;
+            }
+            pieceStart += total;
+        }
+        return filled;
+    }
+
     std::size_t next(char* out, std::size_t capacity) {
         std::size_t filled = 0;
         while (filled < capacity && piece_ < pieces_.size()) {
@@ -81,10 +102,20 @@ private:
     std::uint64_t offset_ = 0;
 };
 
-class GeneratedSource : public removal::BlockSource {
+// Readable at any offset too, as a file is: a run may take it in halves.
+class GeneratedSource : public removal::BlockSource, public removal::RandomAccessSource {
 public:
     explicit GeneratedSource(std::vector<Piece> pieces) : bytes_(std::move(pieces)) {}
     std::size_t readBlock(char* buffer, std::size_t capacity) override { return bytes_.next(buffer, capacity); }
+    removal::RandomAccessSource* randomAccess() noexcept override { return this; }
+    std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t capacity) override {
+        return bytes_.at(offset, buffer, capacity);
+    }
+    std::uint64_t size() const {
+        std::uint64_t total = 0;
+        for (char block[1 << 16]; const std::size_t got = bytes_.at(total, block, sizeof block);) total += got;
+        return total;
+    }
 
 private:
     GeneratedBytes bytes_;
@@ -147,22 +178,33 @@ const LongLineCase longLineCases[] = {
      {{"H\r\nWP,1,a,b,c,\r\n"}}, FailureKind::PositionOverflow, 0},
     {"TooFewCommas", {{"H\r\nWP,1,a,b,c,\r\nWP,a,b"}, {filler, longRepeats}, {"\r\nWP,2,a,b,d,\r\n"}},
      {{"H\r\nWP,1,a,b,c,\r\n"}}, FailureKind::RecordTooFewFields, 0},
+    // Short lines past the middle, then the long record: in halves, the
+    // second half meets it and must not hold it.
+    {"KeptRecordAfterManyShortLines",
+     {{"H\r\n"}, {"WP,0,a,b,c,\r\n", longRepeats * 6}, {"WP,1,d,e,f,"}, {filler, longRepeats}, {"\r\n"}},
+     {{"H\r\nWP,0,a,b,c,\r\nWP,1,d,e,f,"}, {filler, longRepeats}, {"\r\n"}}, std::nullopt, 2},
 };
 
 class MemoryBoundTest : public ::testing::TestWithParam<LongLineCase> {};
 
-TEST_P(MemoryBoundTest, AVeryLongLineTakesNoMoreMemoryThanAShortOne) {
-    const LongLineCase& longLine = GetParam();
+// On one thread, or with the source in two halves (forced, whatever the
+// processors), where the second half holds its kept records in memory.
+void expectBoundedRun(const LongLineCase& longLine, bool inHalves) {
     GeneratedSource source(longLine.source);
     CheckingSink sink(longLine.result);
+    removal::FilterSizes sizes;
+    sizes.halvesFrom = inHalves ? 0 : static_cast<std::uint64_t>(-1);
+    sizes.halvesNeedAnIdleProcessor = false;
+    const std::uint64_t sourceSize = source.size();
     const std::size_t before = liveBytes;
-    peakBytes = liveBytes;
+    peakBytes = before;
     std::optional<FailureKind> failure;
     int kept = -1;
     {
         removal::KeyTable keys;
+        removal::UnwatchedProgress unwatched;
         try {
-            kept = removal::filterLines(source, sink, keys, "ddd.txt");
+            kept = removal::filterLines(source, sink, keys, "ddd.txt", unwatched, sourceSize, sizes).kept;
         } catch (const removal::RunFailure& raised) {
             failure = raised.kind();
         }
@@ -174,9 +216,14 @@ TEST_P(MemoryBoundTest, AVeryLongLineTakesNoMoreMemoryThanAShortOne) {
     }
     EXPECT_TRUE(sink.complete()) << "written " << sink.written();
     // The block, its marks, a line's deciding start, the write buffer and the
-    // key table: a few MiB whatever the lines.
+    // key table, twice over in halves, and the kept records of the second
+    // half: a few MiB whatever the lines.
     EXPECT_LT(peak, std::size_t{16} << 20) << "peak " << peak;
 }
+
+TEST_P(MemoryBoundTest, AVeryLongLineTakesNoMoreMemoryThanAShortOne) { expectBoundedRun(GetParam(), false); }
+
+TEST_P(MemoryBoundTest, NorInTwoHalves) { expectBoundedRun(GetParam(), true); }
 
 INSTANTIATE_TEST_SUITE_P(Sources, MemoryBoundTest, ::testing::ValuesIn(longLineCases),
                          [](const auto& info) { return std::string(info.param.name); });
