@@ -1,6 +1,7 @@
 // A whole filter run, with read blocks, short reads and a write buffer of
 // sizes taken from the input, with every scanning method that the CPU runs,
-// against the simple removal: the same result bytes and the same outcome.
+// and once more in two halves on two threads, against the simple removal:
+// the same result bytes and the same outcome.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,5 +38,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (sink.bytes() != expected.result) __builtin_trap();
         if (!failure && kept != expected.kept) __builtin_trap();
     }
+
+    // In halves, whatever the size, with stretches and a limit on the second
+    // half's kept bytes also from the input.
+    removal::FilterSizes halves{readBlock, writeBuffer, methods.back()};
+    halves.halvesFrom = 0;
+    halves.halvesNeedAnIdleProcessor = false;
+    halves.halfStretch = data[1] * 7u;
+    halves.halfKeptBytesLimit = 1u + data[2] * 11u;
+    testing_support::MemoryFile source(bytes, pieces);
+    testing_support::MemorySink sink;
+    keys.clear();
+    removal::UnwatchedProgress unwatched;
+    std::optional<removal::FailureKind> failure;
+    int kept = 0;
+    try {
+        kept = removal::filterLines(source, sink, keys, "fuzz.txt", unwatched, source.size(), halves).kept;
+    } catch (const removal::RunFailure& raised) {
+        failure = raised.kind();
+    }
+    if (failure != expected.failure) __builtin_trap();
+    if (sink.bytes() != expected.result) __builtin_trap();
+    if (!failure && kept != expected.kept) __builtin_trap();
     return 0;
 }

@@ -27,12 +27,12 @@ struct RunOutcome {
     std::string result;
 };
 
-RunOutcome filterFile(const std::string& source) {
+RunOutcome filterFile(const std::string& source, const removal::FilterSizes& sizes = {}) {
     TempFolder folder;
     writeFile(folder / "ddd.txt", source);
     RunOutcome outcome;
     {
-        FilterRun run;
+        FilterRun run(sizes);
         run.openSource(folder / "ddd.txt");
         run.createResult(folder / "ddd_new.txt");
         try {
@@ -131,6 +131,28 @@ TEST(FilterRun, TenThousandKeysFitAndAFullTableStillDropsKnownKeys) {
     ASSERT_FALSE(outcome.failure) << outcome.description;
     EXPECT_EQ(outcome.kept, KeyTable::capacity);
     EXPECT_EQ(outcome.result, "H\r\n" + records);
+}
+
+TEST(FilterRun, AFileTakenInTwoHalvesEndsAsOnOneThread) {
+    // Halves forced on small files, read at offsets from the file itself.
+    removal::FilterSizes halves;
+    halves.halvesFrom = 0;
+    halves.halvesNeedAnIdleProcessor = false;
+    halves.halfStretch = 3000;
+    halves.readBlock = 4096;
+    const std::string records = numberedRecords(1, 3000);
+    for (const std::string& source : {"H\r\n" + records + numberedRecords(1500, 4000),
+                                      "H\r\n" + records + "WP,too,few\r\n" + numberedRecords(1, 10),
+                                      "H\r\n" + numberedRecords(1, 6000) + numberedRecords(5000, 10001)}) {
+        const RunOutcome oneThread = filterFile(source);
+        const RunOutcome twoThreads = filterFile(source, halves);
+        EXPECT_EQ(twoThreads.failure, oneThread.failure);
+        // The same line named (the files lie in different folders).
+        const auto upToTheName = [](const std::string& text) { return text.substr(0, text.find("«")); };
+        EXPECT_EQ(upToTheName(twoThreads.description), upToTheName(oneThread.description));
+        EXPECT_EQ(twoThreads.kept, oneThread.kept);
+        EXPECT_EQ(twoThreads.result, oneThread.result);
+    }
 }
 
 TEST(FilterRun, EachRunStartsWithAnEmptyTable) {
