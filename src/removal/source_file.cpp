@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "removal/run_failure.h"
@@ -49,6 +50,20 @@ std::size_t SourceFile::readAt(std::uint64_t offset, char* buffer, std::size_t c
         if (got >= 0) return static_cast<std::size_t>(got);
         if (errno != EINTR) throw sourceUnreadable(path_, systemErrorText(errno));
     }
+}
+
+bool SourceFile::bytesInMemory() {
+    // A byte every 1/64 of the file, each read only if it needs no device:
+    // a read that would wait fails with EAGAIN instead (and where the file
+    // system can't tell, the bytes count as not at hand).
+    constexpr std::uint64_t samples = 64;
+    for (std::uint64_t k = 0; k < samples; ++k) {
+        char byte;
+        iovec target{&byte, 1};
+        const auto offset = static_cast<off_t>(size() / samples * k);
+        if (::preadv2(fd_.get(), &target, 1, offset, RWF_NOWAIT) != 1) return false;
+    }
+    return true;
 }
 
 }  // namespace removal

@@ -28,6 +28,8 @@ public:
     std::size_t readBlock(char* buffer, std::size_t capacity) override;
     RandomAccessSource* randomAccess() noexcept override { return this; }
     std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t capacity) override;
+    // In the system's cache, as far as samples all through it tell.
+    bool bytesInMemory() override;
 
 private:
     std::filesystem::path path_;

@@ -16,6 +16,10 @@ public:
     // Up to `capacity` bytes from `offset`; 0 at the end. Throws RunFailure
     // when the bytes can't be read.
     virtual std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t capacity) = 0;
+    // Whether its bytes are at hand in memory, so that reading two parts at
+    // once waits for no disk, stick or share (on which two streams of reads
+    // would only make each other wait).
+    virtual bool bytesInMemory() { return true; }
 };
 
 // One stretch of a RandomAccessSource, read block by block: what a line

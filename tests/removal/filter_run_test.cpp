@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "removal/run_failure.h"
@@ -153,6 +158,23 @@ TEST(FilterRun, AFileTakenInTwoHalvesEndsAsOnOneThread) {
         EXPECT_EQ(twoThreads.kept, oneThread.kept);
         EXPECT_EQ(twoThreads.result, oneThread.result);
     }
+}
+
+TEST(SourceFile, TellsWhetherItsBytesAreInMemory) {
+    // Two threads read a source only from memory: never from a device where
+    // two streams of reads would make each other wait.
+    TempFolder folder;
+    writeFile(folder / "big.txt", std::string(std::size_t{4} << 20, 'x'));
+    removal::SourceFile source;
+    source.open(folder / "big.txt");
+    EXPECT_TRUE(source.bytesInMemory()) << "just written";
+    // Out of the cache: written to the disk, then dropped.
+    ASSERT_EQ(::fdatasync(source.descriptor()), 0);
+    ASSERT_EQ(::posix_fadvise(source.descriptor(), 0, 0, POSIX_FADV_DONTNEED), 0);
+    struct statfs where {};
+    ASSERT_EQ(::statfs(folder.path().c_str(), &where), 0);
+    if (where.f_type == TMPFS_MAGIC) GTEST_SKIP() << "a tmpfs file is always in memory";
+    EXPECT_FALSE(source.bytesInMemory());
 }
 
 TEST(FilterRun, EachRunStartsWithAnEmptyTable) {
