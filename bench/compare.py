@@ -159,9 +159,11 @@ def main():
         checks.append(("peak RSS < 16 MiB (1 GB)", big["filter run"].peak / 1024, 16.0, "lt"))
         checks.append(("two threads: peak RSS < 16 MiB (1 GB)", big["filter run, two threads"].peak / 1024, 16.0,
                        "lt"))
-        checks.append(("other core busy: two threads no slower than one (wall, 1 GB, d = 10000)",
+        # With the other processor busy the run stays on one thread: the
+        # same run, so the same time within the machine's noise.
+        checks.append(("other core busy: two threads no slower than one, within 10 % (wall, 1 GB, d = 10000)",
                        big["filter run, two threads, other core busy"].wall /
-                       big["filter run, one thread, other core busy"].wall, 1.0, "le"))
+                       big["filter run, one thread, other core busy"].wall, 1.1, "le"))
     if "1GB-d10000" in medians and "1GB-d100" in medians:
         checks.append(("d = 10000 within 1.2 × d = 100 (1 GB)",
                        ours("1GB-d10000").cpu / ours("1GB-d100").cpu, 1.2, "le"))
