@@ -1,76 +1,20 @@
 #include "removal/filter_run.h"
 
-#include <array>
 #include <exception>
-#include <fstream>
-#include <limits>
-#include <string>
 #include <optional>
-#include <sched.h>
 #include <stdexcept>
 
 #include "removal/line_reader.h"
 #include "removal/line_writer.h"
 #include "removal/progress_gauge.h"
 #include "removal/record_filter.h"
+#include "removal/run_failure.h"
 #include "removal/second_half.h"
 #include "removal/source_range.h"
-#include "removal/record_fields.h"
-#include "removal/run_failure.h"
 
 namespace removal {
 
 namespace {
-
-// Threads of the whole system ready to run at this moment, this one included;
-// none when that can't be told.
-int runnableThreads() {
-    std::ifstream stat("/proc/stat");
-    for (std::string name; stat >> name;) {
-        if (name == "procs_running") {
-            int count = 0;
-            return stat >> count ? count : 0;
-        }
-        stat.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    }
-    return 0;
-}
-
-// Whether it is worth taking a source in two halves: large enough, and a
-// processor is idle to take the second. With every other processor busy a
-// second thread would only take turns with this one, and with whatever
-// keeps them busy, and end later.
-bool worthHalving(std::uint64_t sourceSize, const FilterSizes& sizes) {
-    if (sourceSize == 0 || sourceSize < sizes.halvesFrom) return false;
-    if (!sizes.halvesNeedAnIdleProcessor) return true;
-    cpu_set_t usable;
-    if (::sched_getaffinity(0, sizeof usable, &usable) != 0) return false;
-    const int runnable = runnableThreads();
-    return runnable > 0 && CPU_COUNT(&usable) - (runnable - 1) >= 2;
-}
-
-// The second half of the source on a thread of its own, when the source is
-// worth halving and that can be set up; else none, and the run's thread
-// reads the whole source as it would anyway.
-std::optional<std::uint64_t> startSecondHalf(BlockSource& source, std::uint64_t sourceSize,
-                                             const std::filesystem::path& sourcePath, const FilterSizes& sizes,
-                                             std::optional<SecondHalf>& second) {
-    RandomAccessSource* file = source.randomAccess();
-    if (file == nullptr || !worthHalving(sourceSize, sizes)) return std::nullopt;
-    try {
-        if (!file->bytesInMemory()) return std::nullopt;
-        // Not at the very end: a line feed there would belong to the first half.
-        const std::optional<std::uint64_t> middle = afterReturnFrom(*file, sourceSize / 2);
-        if (!middle || *middle >= sourceSize) return std::nullopt;
-        second.emplace(*file, *middle, sourcePath,
-                       HalfSizes{sizes.readBlock, sizes.scanMethod, sizes.halfStretch, sizes.halfKeptBytesLimit});
-        return middle;
-    } catch (...) {
-        // A read that fails here fails again in its turn, after the lines
-        // before it; a thread that can't start is not needed.
-        return std::nullopt;
-    }
-}
 
 FilterOutcome copyKeptLines(LineReader& reader, LineWriter& writer, KeyTable& keys,
                             const std::filesystem::path& sourcePath, SecondHalf* second, SourceRange* firstHalf) {
@@ -111,7 +55,9 @@ FilterOutcome filterLines(BlockSource& source, ByteSink& sink, KeyTable& keys, c
     // A large source: the first half read here, the second by another thread
     // (stopped and joined whatever ends the run here).
     std::optional<SecondHalf> second;
-    const std::optional<std::uint64_t> middle = startSecondHalf(source, sourceSize, sourcePath, sizes, second);
+    const std::optional<std::uint64_t> middle = startSecondHalf(
+        source, sourceSize, sourcePath, HalvingRule{sizes.halvesFrom, sizes.halvesNeedAnIdleProcessor},
+        HalfSizes{sizes.readBlock, sizes.scanMethod, sizes.halfStretch, sizes.halfKeptBytesLimit}, second);
     std::optional<SourceRange> firstHalf;
     if (middle) firstHalf.emplace(*source.randomAccess()).select(0, *middle);
     // Tells how far the run is before every read of a block, and stops it

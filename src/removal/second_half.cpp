@@ -1,7 +1,11 @@
 #include "removal/second_half.h"
 
 #include <cstring>
+#include <fstream>
+#include <limits>
 #include <optional>
+#include <sched.h>
+#include <string>
 
 #include "removal/line_reader.h"
 #include "removal/line_writer.h"
@@ -102,6 +106,56 @@ SecondHalf::Decided SecondHalf::finish() {
         at += length + 2;
     }
     return decided_;
+}
+
+namespace {
+
+// Threads of the whole system ready to run at this moment, this one included;
+// none when that can't be told.
+int runnableThreads() {
+    std::ifstream stat("/proc/stat");
+    for (std::string name; stat >> name;) {
+        if (name == "procs_running") {
+            int count = 0;
+            return stat >> count ? count : 0;
+        }
+        stat.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return 0;
+}
+
+// Whether it is worth taking a source in two halves: large enough, and a
+// processor is idle to take the second. With every other processor busy a
+// second thread would only take turns with this one, and with whatever
+// keeps them busy, and end later.
+bool worthHalving(std::uint64_t sourceSize, const HalvingRule& rule) {
+    if (sourceSize == 0 || sourceSize < rule.from) return false;
+    if (!rule.needsAnIdleProcessor) return true;
+    cpu_set_t usable;
+    if (::sched_getaffinity(0, sizeof usable, &usable) != 0) return false;
+    const int runnable = runnableThreads();
+    return runnable > 0 && CPU_COUNT(&usable) - (runnable - 1) >= 2;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> startSecondHalf(BlockSource& source, std::uint64_t sourceSize,
+                                             const std::filesystem::path& sourcePath, const HalvingRule& rule,
+                                             const HalfSizes& sizes, std::optional<SecondHalf>& second) {
+    RandomAccessSource* file = source.randomAccess();
+    if (file == nullptr || !worthHalving(sourceSize, rule)) return std::nullopt;
+    try {
+        if (!file->bytesInMemory()) return std::nullopt;
+        // Not at the very end: a line feed there would belong to the first half.
+        const std::optional<std::uint64_t> middle = afterReturnFrom(*file, sourceSize / 2);
+        if (!middle || *middle >= sourceSize) return std::nullopt;
+        second.emplace(*file, *middle, sourcePath, sizes);
+        return middle;
+    } catch (...) {
+        // A read that fails here fails again in its turn, after the lines
+        // before it; a thread that can't start is not needed.
+        return std::nullopt;
+    }
 }
 
 }  // namespace removal

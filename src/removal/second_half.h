@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -10,6 +11,7 @@
 
 #include "removal/block_index.h"
 #include "removal/key_table.h"
+#include "removal/line_reader.h"
 #include "removal/source_range.h"
 
 namespace removal {
@@ -86,5 +88,21 @@ private:
 
     std::jthread thread_;  // last: started once everything above is ready, stopped and joined first
 };
+
+// When a source is taken in halves: from this size on, and (unless a test
+// says otherwise) only while a processor that the process may use stands
+// idle besides its own.
+struct HalvingRule {
+    std::uint64_t from;
+    bool needsAnIdleProcessor;
+};
+
+// Starts `second` on the second half of `source` when the rule says it is
+// worth it, the source can be read anywhere, its bytes are in memory and a
+// line ends past its middle: returns where the first half ends. Else none,
+// and the run's thread reads the whole source as it would anyway.
+std::optional<std::uint64_t> startSecondHalf(BlockSource& source, std::uint64_t sourceSize,
+                                             const std::filesystem::path& sourcePath, const HalvingRule& rule,
+                                             const HalfSizes& sizes, std::optional<SecondHalf>& second);
 
 }  // namespace removal
