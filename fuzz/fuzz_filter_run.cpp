@@ -23,21 +23,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const oracle::Outcome expected = oracle::removeDuplicates(bytes);
     static removal::KeyTable keys;  // one table, emptied for each run: allocating it costs more than a run
     static const std::vector<removal::ScanMethod> methods = removal::supportedScanMethods();
-    for (const removal::ScanMethod method : methods) {
+    // One run with the given sizes; without the source's size it stays on one thread.
+    const auto expectSameOutcome = [&](const removal::FilterSizes& sizes, bool knowTheSize) {
         testing_support::MemorySource source(bytes, pieces);
         testing_support::MemorySink sink;
         keys.clear();
+        removal::UnwatchedProgress unwatched;
         std::optional<removal::FailureKind> failure;
         int kept = 0;
         try {
-            kept = removal::filterLines(source, sink, keys, "fuzz.txt", {readBlock, writeBuffer, method});
+            kept = removal::filterLines(source, sink, keys, "fuzz.txt", unwatched, knowTheSize ? source.size() : 0,
+                                        sizes)
+                       .kept;
         } catch (const removal::RunFailure& raised) {
             failure = raised.kind();
         }
         if (failure != expected.failure) __builtin_trap();
         if (sink.bytes() != expected.result) __builtin_trap();
         if (!failure && kept != expected.kept) __builtin_trap();
-    }
+    };
+    for (const removal::ScanMethod method : methods) expectSameOutcome({readBlock, writeBuffer, method}, false);
 
     // In halves, whatever the size, with stretches and a limit on the second
     // half's kept bytes also from the input.
@@ -46,19 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     halves.halvesNeedAnIdleProcessor = false;
     halves.halfStretch = data[1] * 7u;
     halves.halfKeptBytesLimit = 1u + data[2] * 11u;
-    testing_support::MemoryFile source(bytes, pieces);
-    testing_support::MemorySink sink;
-    keys.clear();
-    removal::UnwatchedProgress unwatched;
-    std::optional<removal::FailureKind> failure;
-    int kept = 0;
-    try {
-        kept = removal::filterLines(source, sink, keys, "fuzz.txt", unwatched, source.size(), halves).kept;
-    } catch (const removal::RunFailure& raised) {
-        failure = raised.kind();
-    }
-    if (failure != expected.failure) __builtin_trap();
-    if (sink.bytes() != expected.result) __builtin_trap();
-    if (!failure && kept != expected.kept) __builtin_trap();
+    expectSameOutcome(halves, true);
     return 0;
 }

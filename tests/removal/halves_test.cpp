@@ -15,10 +15,12 @@
 #include "removal/run_failure.h"
 #include "support/memory_streams.h"
 #include "support/random_source.h"
+#include "support/scripted_progress.h"
 
 namespace {
 
-using testing_support::MemoryFile;
+using testing_support::MemorySource;
+using testing_support::ScriptedProgress;
 
 struct Ending {
     std::string result;
@@ -45,7 +47,7 @@ removal::FilterSizes onOneThread() {
     return sizes;
 }
 
-Ending run(MemoryFile& source, const removal::FilterSizes& sizes, removal::RunProgress& progress) {
+Ending run(MemorySource& source, const removal::FilterSizes& sizes, removal::RunProgress& progress) {
     testing_support::MemorySink output;
     removal::KeyTable keys;
     Ending ending;
@@ -63,8 +65,8 @@ Ending run(MemoryFile& source, const removal::FilterSizes& sizes, removal::RunPr
 }
 
 Ending run(const std::string& bytes, const removal::FilterSizes& sizes, std::vector<std::size_t> pieces = {},
-           std::uint64_t failFrom = MemoryFile::never) {
-    MemoryFile source(bytes, std::move(pieces), failFrom);
+           std::uint64_t failFrom = MemorySource::never) {
+    MemorySource source(bytes, std::move(pieces), failFrom);
     removal::UnwatchedProgress unwatched;
     return run(source, sizes, unwatched);
 }
@@ -175,17 +177,6 @@ TEST(Halves, AReadThatFailsFailsAfterTheLinesBeforeIt) {
     }
 }
 
-// Remembers every report; asks to stop at the `stopAt`-th (1-based; 0: never).
-struct ScriptedProgress : removal::RunProgress {
-    int stopAt = 0;
-    std::vector<std::uint64_t> consumed;
-
-    bool blockRead(std::uint64_t bytesConsumed, std::uint64_t) override {
-        consumed.push_back(bytesConsumed);
-        return stopAt == 0 || static_cast<int>(consumed.size()) != stopAt;
-    }
-};
-
 TEST(Halves, ProgressCountsBothHalvesAndAStopLeavesWholeLinesOfTheResult) {
     // Every key new: the result grows all along.
     const std::string source = "H\r\n" + records(0, 3000, "", 3000);
@@ -193,7 +184,7 @@ TEST(Halves, ProgressCountsBothHalvesAndAStopLeavesWholeLinesOfTheResult) {
     removal::FilterSizes sizes = inHalves(2000);
     sizes.readBlock = 512;
 
-    MemoryFile whole(source);
+    MemorySource whole(source);
     ScriptedProgress counting;
     const Ending ended = run(whole, sizes, counting);
     EXPECT_EQ(ended.result, fullResult);
@@ -203,7 +194,7 @@ TEST(Halves, ProgressCountsBothHalvesAndAStopLeavesWholeLinesOfTheResult) {
     EXPECT_LE(counting.consumed.back(), source.size());
 
     for (int stopAt = 1; stopAt < static_cast<int>(counting.consumed.size()); stopAt += 7) {
-        MemoryFile stopped(source);
+        MemorySource stopped(source);
         ScriptedProgress progress;
         progress.stopAt = stopAt;
         const Ending ending = run(stopped, sizes, progress);

@@ -15,31 +15,16 @@
 #include "removal/removal_command.h"
 #include "support/fake_view.h"
 #include "support/memory_streams.h"
+#include "support/scripted_progress.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 using removal::FilterOutcome;
 using testing_support::readFile;
+using testing_support::ScriptedProgress;
 using testing_support::TempFolder;
 using testing_support::writeFile;
-
-// Remembers every report; asks to stop at the `stopAt`-th one (1-based; 0:
-// never), or at every one from the point the whole source is read when
-// `stopWhenAllRead`.
-struct ScriptedProgress : removal::RunProgress {
-    int stopAt = 0;
-    bool stopWhenAllRead = false;
-    std::vector<std::uint64_t> consumed;
-    std::vector<std::uint64_t> sizes;
-
-    bool blockRead(std::uint64_t bytesConsumed, std::uint64_t sourceSize) override {
-        consumed.push_back(bytesConsumed);
-        sizes.push_back(sourceSize);
-        if (stopWhenAllRead && bytesConsumed >= sourceSize) return false;
-        return stopAt == 0 || static_cast<int>(consumed.size()) != stopAt;
-    }
-};
 
 // Header, WP records with keys repeating every 37, other lines, and two kept
 // records long enough to span several small blocks: one that the reader

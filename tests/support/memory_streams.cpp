@@ -5,30 +5,16 @@
 
 namespace testing_support {
 
-MemorySource::MemorySource(std::string bytes, std::vector<std::size_t> pieceSizes)
-    : bytes_(std::move(bytes)), pieceSizes_(std::move(pieceSizes)) {}
-
-std::size_t MemorySource::readBlock(char* buffer, std::size_t capacity) {
-    std::size_t size = std::min(capacity, bytes_.size() - position_);
-    if (!pieceSizes_.empty()) {
-        const std::size_t piece = std::max<std::size_t>(1, pieceSizes_[nextPiece_++ % pieceSizes_.size()]);
-        size = std::min(size, piece);
-    }
-    std::memcpy(buffer, bytes_.data() + position_, size);
-    position_ += size;
-    return size;
-}
-
-MemoryFile::MemoryFile(std::string bytes, std::vector<std::size_t> pieceSizes, std::uint64_t failFrom)
+MemorySource::MemorySource(std::string bytes, std::vector<std::size_t> pieceSizes, std::uint64_t failFrom)
     : bytes_(std::move(bytes)), pieceSizes_(std::move(pieceSizes)), failFrom_(failFrom) {}
 
-std::size_t MemoryFile::readBlock(char* buffer, std::size_t capacity) {
+std::size_t MemorySource::readBlock(char* buffer, std::size_t capacity) {
     const std::size_t got = readAt(position_, buffer, capacity);
     position_ += got;
     return got;
 }
 
-std::size_t MemoryFile::readAt(std::uint64_t offset, char* buffer, std::size_t capacity) {
+std::size_t MemorySource::readAt(std::uint64_t offset, char* buffer, std::size_t capacity) {
     if (offset >= bytes_.size()) return 0;
     std::size_t size = std::min<std::uint64_t>(capacity, bytes_.size() - offset);
     if (!pieceSizes_.empty()) {

@@ -14,38 +14,26 @@
 namespace testing_support {
 
 // Bytes from memory, handed out in pieces of the given sizes in turn (the
-// read may come back short, as a file's or pipe's may).
-class MemorySource : public removal::BlockSource {
-public:
-    explicit MemorySource(std::string bytes, std::vector<std::size_t> pieceSizes = {});
-    std::size_t readBlock(char* buffer, std::size_t capacity) override;
-    std::size_t bytesHandedOut() const noexcept { return position_; }
-
-private:
-    std::string bytes_;
-    std::vector<std::size_t> pieceSizes_;
-    std::size_t position_ = 0;
-    std::size_t nextPiece_ = 0;
-};
-
-// Bytes from memory that can also be read at any offset, as a file can: a
-// run may take it in two halves. Reads from `failFrom` on fail, as a bad
-// sector would; `pieceSizes` shorten reads as MemorySource's do.
-class MemoryFile : public removal::BlockSource, public removal::RandomAccessSource {
+// read may come back short, as a file's or pipe's may). Readable at any
+// offset too, as a file is, so that a run may take it in two halves. Reads
+// that reach `failFrom` fail, as a bad sector would.
+class MemorySource : public removal::BlockSource, public removal::RandomAccessSource {
 public:
     static constexpr std::uint64_t never = static_cast<std::uint64_t>(-1);
 
-    explicit MemoryFile(std::string bytes, std::vector<std::size_t> pieceSizes = {}, std::uint64_t failFrom = never);
+    explicit MemorySource(std::string bytes, std::vector<std::size_t> pieceSizes = {},
+                          std::uint64_t failFrom = never);
     std::size_t readBlock(char* buffer, std::size_t capacity) override;
     removal::RandomAccessSource* randomAccess() noexcept override { return this; }
     std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t capacity) override;
+    std::size_t bytesHandedOut() const noexcept { return position_; }
     std::uint64_t size() const noexcept { return bytes_.size(); }
 
 private:
     std::string bytes_;
     std::vector<std::size_t> pieceSizes_;
     std::uint64_t failFrom_;
-    std::atomic<std::size_t> nextPiece_{0};
+    std::atomic<std::size_t> nextPiece_{0};  // the two halves of a run read at once
     std::size_t position_ = 0;
 };
 
