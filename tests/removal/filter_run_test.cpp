@@ -168,13 +168,20 @@ TEST(SourceFile, TellsWhetherItsBytesAreInMemory) {
     removal::SourceFile source;
     source.open(folder / "big.txt");
     EXPECT_TRUE(source.bytesInMemory()) << "just written";
-    // Out of the cache: written to the disk, then dropped.
-    ASSERT_EQ(::fdatasync(source.descriptor()), 0);
-    ASSERT_EQ(::posix_fadvise(source.descriptor(), 0, 0, POSIX_FADV_DONTNEED), 0);
     struct statfs where {};
     ASSERT_EQ(::statfs(folder.path().c_str(), &where), 0);
     if (where.f_type == TMPFS_MAGIC) GTEST_SKIP() << "a tmpfs file is always in memory";
-    EXPECT_FALSE(source.bytesInMemory());
+    // Out of the cache: written to the disk, then dropped. The kernel may
+    // keep pages that it still holds in its per-processor batches, so the
+    // dropping is asked for again until it has taken.
+    bool inMemory = true;
+    for (int attempt = 0; attempt < 100 && inMemory; ++attempt) {
+        if (attempt > 0) ::usleep(20000);
+        ASSERT_EQ(::fdatasync(source.descriptor()), 0);
+        ASSERT_EQ(::posix_fadvise(source.descriptor(), 0, 0, POSIX_FADV_DONTNEED), 0);
+        inMemory = source.bytesInMemory();
+    }
+    EXPECT_FALSE(inMemory);
 }
 
 TEST(FilterRun, EachRunStartsWithAnEmptyTable) {
