@@ -4,13 +4,13 @@
 #include <optional>
 #include <stdexcept>
 
-#include "removal/line_reader.h"
-#include "removal/line_writer.h"
-#include "removal/progress_gauge.h"
-#include "removal/record_filter.h"
+#include "removal/record_file/line_reader.h"
+#include "removal/record_file/line_writer.h"
+#include "removal/filter/progress_gauge.h"
+#include "removal/filter/record_filter.h"
 #include "removal/run_failure.h"
-#include "removal/second_half.h"
-#include "removal/source_range.h"
+#include "removal/filter/second_half.h"
+#include "removal/filter/source_range.h"
 
 namespace removal {
 

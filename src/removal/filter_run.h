@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
-#include "removal/key_table.h"
-#include "removal/line_reader.h"
-#include "removal/line_writer.h"
-#include "removal/result_file.h"
-#include "removal/result_sink.h"
-#include "removal/run_progress.h"
-#include "removal/source_file.h"
+#include "removal/record_file/key_table.h"
+#include "removal/record_file/line_reader.h"
+#include "removal/record_file/line_writer.h"
+#include "removal/files/result_file.h"
+#include "removal/files/result_sink.h"
+#include "removal/filter/run_progress.h"
+#include "removal/files/source_file.h"
 
 namespace removal {
 

@@ -177,8 +177,8 @@ TEST(SourceFile, TellsWhetherItsBytesAreInMemory) {
     bool inMemory = true;
     for (int attempt = 0; attempt < 100 && inMemory; ++attempt) {
         if (attempt > 0) ::usleep(20000);
-        ASSERT_EQ(::fdatasync(source.descriptor()), 0);
-        ASSERT_EQ(::posix_fadvise(source.descriptor(), 0, 0, POSIX_FADV_DONTNEED), 0);
+        ASSERT_EQ(::fdatasync(static_cast<int>(source.file().handle())), 0);
+        ASSERT_EQ(::posix_fadvise(static_cast<int>(source.file().handle()), 0, 0, POSIX_FADV_DONTNEED), 0);
         inMemory = source.bytesInMemory();
     }
     EXPECT_FALSE(inMemory);

@@ -1,4 +1,4 @@
-#include "removal/line_reader.h"
+#include "removal/record_file/line_reader.h"
 
 #include <gtest/gtest.h>
 
