@@ -5,12 +5,11 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "removal/record_file/key_table.h"
 #include "removal/record_file/line_reader.h"
-#include "removal/record_file/line_writer.h"
 #include "removal/record_file/record_fields.h"
+#include "removal/filter/record_sink.h"
 #include "removal/run_failure.h"
 
 namespace removal {
@@ -33,14 +32,18 @@ struct TakenRecord {
 // it is decided.
 class RecordFilter {
 public:
-    // `keptLineNumbers`, when given, hears the number of every line kept.
-    RecordFilter(LineWriter& writer, KeyTable& keys, const std::filesystem::path& sourcePath,
-                 std::vector<std::uint64_t>* keptLineNumbers = nullptr)
-        : writer_(writer), keys_(keys), sourcePath_(sourcePath), keptLineNumbers_(keptLineNumbers) {}
+    RecordFilter(RecordSink& sink, KeyTable& keys, const std::filesystem::path& sourcePath) noexcept
+        : sink_(sink), keys_(keys), sourcePath_(sourcePath) {}
 
-    // Decides the lines that end inside a block: writes the records with a
+    // The header, the source's first line: kept whole, never examined.
+    Flow keepHeader(const LineStart& line, LineReader& reader) {
+        sink_.beginLine(line.bytes, reader.lineNumber());
+        return finishLine(line, reader);
+    }
+
+    // Decides the lines that end inside a block: keeps the records with a
     // new key.
-    void filterBlock(const BlockLines& lines) {
+    Flow decideBlock(const BlockLines& lines) {
         for (std::size_t next = 0; next < lines.count;) {
             std::size_t taken = 0;
             SplitOutcome failure = SplitOutcome::Split;
@@ -69,42 +72,69 @@ public:
             for (std::size_t k = 0; k < taken; ++k) {
                 if (k + entryDistance < taken) keys_.prefetchEntry(batch_[k + entryDistance].hash);
                 const TakenRecord& record = batch_[k];
-                if (decide(record.key, record.hash, record.lineNumber)) writer_.writeLine(record.line);
+                if (isNew(record.key, record.hash, record.lineNumber) &&
+                    sink_.keep(record.line, record.lineNumber) == Flow::Stop)
+                    return Flow::Stop;
             }
             if (failure != SplitOutcome::Split) raise(failure, failureLine);
         }
+        return Flow::Continue;
     }
 
-    // Decides a whole record whose encoded key is known: writes it when the
+    // Decides a whole record whose encoded key is known: keeps it when the
     // key is new.
-    void keepIfNew(std::string_view line, std::string_view key, std::uint64_t lineNumber) {
-        if (decide(key, keys_.hashOf(key), lineNumber)) writer_.writeLine(line);
+    Flow decideKnown(std::string_view line, std::string_view key, std::uint64_t lineNumber) {
+        if (!isNew(key, keys_.hashOf(key), lineNumber)) return Flow::Continue;
+        return sink_.keep(line, lineNumber);
     }
 
-    // Takes and decides a line that nextLine() gave: maybe only its start. A
-    // kept record is written as far as that start goes, and true returned:
-    // the caller writes the rest and the line's end. A record too long to be
-    // whole has its five commas within its start, or else fails whatever
-    // follows.
-    bool takeCrossing(const LineStart& line, LineReader& reader) {
-        if (!isWpRecord(line.bytes)) return false;
+    // Decides a line that nextLine() gave, maybe only its start, and finishes
+    // it: a kept record streams through to its end, anything else is
+    // skipped. A record too long to be whole has its five commas within its
+    // start, or else fails whatever follows.
+    Flow decideCrossing(const LineStart& line, LineReader& reader) {
+        if (!isWpRecord(line.bytes)) return skip(line, reader);
         FirstCommas commas;
         reader.firstCommas(commas);
         std::string_view key;
         SplitOutcome outcome = encodedKeyAt(line.bytes, commas, scratch_[0], key);
         // Fewer than five commas in the start, none of them too far out: a
         // comma further on stands too far out; no more commas, too few.
-        if (outcome == SplitOutcome::TooFewFields && !line.whole && reader.restHasComma())
-            outcome = SplitOutcome::PositionOverflow;
+        if (outcome == SplitOutcome::TooFewFields && !line.whole) {
+            const bool commaFurtherOn = reader.restHasComma();
+            if (reader.stopped()) return Flow::Stop;
+            if (commaFurtherOn) outcome = SplitOutcome::PositionOverflow;
+        }
         if (outcome != SplitOutcome::Split) raise(outcome, reader.lineNumber());
-        if (!decide(key, keys_.hashOf(key), reader.lineNumber())) return false;
-        writer_.write(line.bytes);
-        return true;
+        if (!isNew(key, keys_.hashOf(key), reader.lineNumber())) return skip(line, reader);
+        sink_.beginLine(line.bytes, reader.lineNumber());
+        return finishLine(line, reader);
     }
+
+    // Whether no kept line is half handed to the sink, and the header is
+    // through: where the run may stop.
+    bool atLineBoundary() const noexcept { return headerKept_ && !lineOpen_; }
 
 private:
     static constexpr std::size_t batchSize = 32;
     static constexpr std::size_t entryDistance = 8;
+
+    // Hands the rest of a kept line that was not whole to the sink, and its end.
+    Flow finishLine(const LineStart& line, LineReader& reader) {
+        lineOpen_ = true;
+        if (!line.whole) reader.streamRest([this](std::string_view piece) {
+            sink_.continueLine(piece);
+            return true;
+        });
+        lineOpen_ = false;
+        headerKept_ = true;
+        return sink_.endLine();
+    }
+
+    static Flow skip(const LineStart& line, LineReader& reader) {
+        if (!line.whole) reader.skipRest();
+        return reader.stopped() ? Flow::Stop : Flow::Continue;
+    }
 
     // Everything the per-line path leaves: commas not all in the line's first
     // 64 bytes, a key to be trimmed, and records that fail.
@@ -126,28 +156,24 @@ private:
     }
 
     // Whether the record is to be kept; enters its key in the table if so.
-    bool decide(std::string_view key, std::uint64_t hash, std::uint64_t lineNumber) {
+    bool isNew(std::string_view key, std::uint64_t hash, std::uint64_t lineNumber) {
         if (keys_.findEncoded(key, hash) != 0) return false;
         if (keys_.full()) throw keyTableFull(sourcePath_, lineNumber);
         keys_.addEncoded(key, hash);
-        if (keptLineNumbers_ != nullptr) keptLineNumbers_->push_back(lineNumber);
         return true;
     }
 
-    LineWriter& writer_;
+    RecordSink& sink_;
     KeyTable& keys_;
     const std::filesystem::path& sourcePath_;
-    std::vector<std::uint64_t>* keptLineNumbers_;
+    bool headerKept_ = false;
+    bool lineOpen_ = false;
     std::array<TakenRecord, batchSize> batch_;
     std::array<std::string, batchSize> scratch_;  // for the rare keys with spaces to trim
 };
 
-// Decides every line that the reader gives from where it stands to its end:
-// writes the records with a new key.
-void filterRecordLines(LineReader& reader, LineWriter& writer, RecordFilter& filter);
-
-// Ends a line whose start has been written: streams the rest of a line
-// that was not whole, then the terminator.
-void writeRest(const LineStart& line, LineReader& reader, LineWriter& writer);
+// Decides every line that the reader gives from where it stands to its end,
+// or until the sink or the source stops it.
+Flow decideLines(LineReader& reader, RecordFilter& filter);
 
 }  // namespace removal

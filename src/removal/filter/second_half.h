@@ -16,15 +16,31 @@
 
 namespace removal {
 
-// How the second half of a source is taken.
-struct HalfSizes {
+// When a source is taken in two halves on two threads, and how.
+struct HalvingPolicy {
+    // From this size on (below it a second thread gains too little)...
+    std::uint64_t from = std::uint64_t{64} << 20;
+    // ...and, unless a test says otherwise, only while a processor that the
+    // process may use stands idle besides its own.
+    bool needsAnIdleProcessor = true;
+    // The second half goes in stretches of about this many bytes, each cut
+    // after a carriage return; the run's own thread can take over at any cut.
+    std::uint64_t stretch = std::uint64_t{2} << 20;
+    // The records it keeps wait in memory, at most this many bytes of them.
+    std::size_t keptBytesLimit = std::size_t{2} << 20;
+
+    // Never in halves.
+    static HalvingPolicy never() noexcept {
+        HalvingPolicy policy;
+        policy.from = static_cast<std::uint64_t>(-1);
+        return policy;
+    }
+};
+
+// How the second half reads its bytes.
+struct HalfReading {
     std::size_t readBlock;
     ScanMethod scanMethod;
-    // The half goes in stretches of about this many bytes, each cut after a
-    // carriage return; the run's own thread can take over at any cut.
-    std::uint64_t stretch;
-    // The records it keeps wait in memory, at most this many bytes of them.
-    std::size_t keptBytesLimit;
 };
 
 // Filters the second half of a source on a thread of its own while the run's
@@ -45,7 +61,7 @@ public:
     // Starts the thread on `source` from `begin`, which follows a carriage
     // return.
     SecondHalf(RandomAccessSource& source, std::uint64_t begin, const std::filesystem::path& sourcePath,
-               const HalfSizes& sizes);
+               const HalfReading& reading, const HalvingPolicy& policy);
     // Stops the thread and waits for it, if finish() didn't.
     ~SecondHalf() = default;
     SecondHalf(const SecondHalf&) = delete;
@@ -67,34 +83,37 @@ public:
     Decided finish();
 
     // After finish(), for k from 0 to kept - 1, in the order of the source.
-    std::string_view keptLine(int k) const noexcept { return keptLines_[static_cast<std::size_t>(k)]; }
+    std::string_view keptLine(int k) const noexcept {
+        const Kept& kept = kept_[static_cast<std::size_t>(k)];
+        return std::string_view(keptBytes_).substr(kept.offset, kept.length);
+    }
     std::string_view keptKey(int k) const noexcept { return keys_.encodedRow(k + 1); }
-    std::uint64_t keptLineNumber(int k) const noexcept { return keptLineNumbers_[static_cast<std::size_t>(k)]; }
+    std::uint64_t keptLineNumber(int k) const noexcept { return kept_[static_cast<std::size_t>(k)].lineNumber; }
 
 private:
+    class KeptInMemory;
     void run(const std::stop_token& stop) noexcept;
 
     RandomAccessSource& source_;
     const std::uint64_t begin_;
     const std::filesystem::path& sourcePath_;
-    const HalfSizes sizes_;
+    const HalfReading reading_;
+    const HalvingPolicy policy_;
 
+    // A kept line: where its bytes lie in keptBytes_, and its number from
+    // the half's start.
+    struct Kept {
+        std::size_t offset;
+        std::size_t length;
+        std::uint64_t lineNumber;
+    };
     KeyTable keys_;
-    std::string keptBytes_;  // the kept lines, each ended by a carriage return and a line feed
-    std::vector<std::uint64_t> keptLineNumbers_;
-    std::vector<std::string_view> keptLines_;
+    std::string keptBytes_;
+    std::vector<Kept> kept_;
     Decided decided_;  // as of the last stretch completed; read once the thread is joined
     std::atomic<std::uint64_t> bytesDecided_{0};
 
     std::jthread thread_;  // last: started once everything above is ready, stopped and joined first
-};
-
-// When a source is taken in halves: from this size on, and (unless a test
-// says otherwise) only while a processor that the process may use stands
-// idle besides its own.
-struct HalvingRule {
-    std::uint64_t from;
-    bool needsAnIdleProcessor;
 };
 
 // Starts `second` on the second half of `source` when the rule says it is
@@ -102,7 +121,7 @@ struct HalvingRule {
 // line ends past its middle: returns where the first half ends. Else none,
 // and the run's thread reads the whole source as it would anyway.
 std::optional<std::uint64_t> startSecondHalf(BlockSource& source, std::uint64_t sourceSize,
-                                             const std::filesystem::path& sourcePath, const HalvingRule& rule,
-                                             const HalfSizes& sizes, std::optional<SecondHalf>& second);
+                                             const std::filesystem::path& sourcePath, const HalfReading& reading,
+                                             const HalvingPolicy& policy, std::optional<SecondHalf>& second);
 
 }  // namespace removal

@@ -1,6 +1,8 @@
 #include "removal/record_file/block_index.h"
 
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 
 #if defined(__x86_64__)
@@ -143,87 +145,89 @@ REMOVAL_METHOD_TARGET inline unsigned storeCommas(std::uint64_t commas, std::uin
 
 #endif  // REMOVAL_HAVE_X86_METHODS
 
-using MarkLines = std::size_t (*)(const char*, std::size_t, std::size_t, LineMark*) noexcept;
-
-MarkLines markLinesOf(ScanMethod method) noexcept {
-    switch (method) {
 #if REMOVAL_HAVE_X86_METHODS
-    case ScanMethod::Sse2: return sse2::markLines;
-    case ScanMethod::Avx2: return avx2::markLines;
-    case ScanMethod::Avx512: return avx512::markLines;
-#endif
-    default: return plain::markLines;
-    }
+bool sse2Runs() noexcept { return true; }  // every x86-64 CPU
+bool avx2Runs() noexcept {
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("popcnt");
 }
+bool avx512Runs() noexcept {
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("popcnt");
+}
+#endif
+bool plainRuns() noexcept { return true; }
+
+// Every method built in, plain first and the widest last: adding a method is
+// adding a row.
+constexpr ScanImplementation implementations[] = {
+    {ScanMethod::Plain, "plain", "nothing", plainRuns, plain::markLines},
+#if REMOVAL_HAVE_X86_METHODS
+    {ScanMethod::Sse2, "sse2", "sse2", sse2Runs, sse2::markLines},
+    {ScanMethod::Avx2, "avx2", "avx2 bmi1 bmi2 popcnt", avx2Runs, avx2::markLines},
+    {ScanMethod::Avx512, "avx512", "avx512f avx512bw avx512vbmi2 bmi1 bmi2 popcnt", avx512Runs, avx512::markLines},
+#endif
+};
 
 }  // namespace
 
-const std::vector<ScanMethod>& builtScanMethods() noexcept {
-#if REMOVAL_HAVE_X86_METHODS
-    static const std::vector<ScanMethod> methods = {ScanMethod::Plain, ScanMethod::Sse2, ScanMethod::Avx2,
-                                                    ScanMethod::Avx512};
-#else
-    static const std::vector<ScanMethod> methods = {ScanMethod::Plain};
-#endif
-    return methods;
+std::span<const ScanImplementation> scanImplementations() noexcept { return implementations; }
+
+const ScanImplementation* implementationOf(ScanMethod method) noexcept {
+    for (const ScanImplementation& row : implementations)
+        if (row.method == method) return &row;
+    return nullptr;
+}
+
+const ScanImplementation* implementationNamed(std::string_view name) noexcept {
+    for (const ScanImplementation& row : implementations)
+        if (name == row.name) return &row;
+    return nullptr;
 }
 
 bool cpuRuns(ScanMethod method) noexcept {
-    switch (method) {
-    case ScanMethod::Plain: return true;
-#if REMOVAL_HAVE_X86_METHODS
-    case ScanMethod::Sse2: return true;
-    case ScanMethod::Avx2:
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-               __builtin_cpu_supports("popcnt");
-    case ScanMethod::Avx512:
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-               __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
-               __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-#endif
-    default: return false;
-    }
+    const ScanImplementation* row = implementationOf(method);
+    return row != nullptr && row->cpuRuns();
 }
 
 std::vector<ScanMethod> supportedScanMethods() {
     std::vector<ScanMethod> methods;
-    for (const ScanMethod method : builtScanMethods())
-        if (cpuRuns(method)) methods.push_back(method);
+    for (const ScanImplementation& row : implementations)
+        if (row.cpuRuns()) methods.push_back(row.method);
     return methods;
 }
 
 ScanMethod bestScanMethod() noexcept {
     static const ScanMethod best = [] {
         ScanMethod widest = ScanMethod::Plain;
-        for (const ScanMethod method : builtScanMethods())
-            if (cpuRuns(method)) widest = method;
+        for (const ScanImplementation& row : implementations)
+            if (row.cpuRuns()) widest = row.method;
         return widest;
     }();
     return best;
 }
 
 const char* scanMethodName(ScanMethod method) noexcept {
-    switch (method) {
-    case ScanMethod::Plain: return "plain";
-    case ScanMethod::Sse2: return "sse2";
-    case ScanMethod::Avx2: return "avx2";
-    case ScanMethod::Avx512: return "avx512";
-    }
-    return "?";
+    const ScanImplementation* row = implementationOf(method);
+    return row != nullptr ? row->name : "?";
 }
 
-const char* scanMethodNeeds(ScanMethod method) noexcept {
-    switch (method) {
-    case ScanMethod::Plain: return "nothing";
-    case ScanMethod::Sse2: return "sse2";
-    case ScanMethod::Avx2: return "avx2 bmi1 bmi2 popcnt";
-    case ScanMethod::Avx512: return "avx512f avx512bw avx512vbmi2 bmi1 bmi2 popcnt";
-    }
-    return "?";
+namespace {
+
+MarkLines markLinesFor(ScanMethod method) {
+    const ScanImplementation* row = implementationOf(method);
+    if (row == nullptr) throw std::invalid_argument("this build has no such scanning method");
+    if (!row->cpuRuns())
+        throw std::invalid_argument(std::string("the scanning method ") + row->name + " needs " + row->needs +
+                                    ", which this processor lacks");
+    return row->markLines;
 }
+
+}  // namespace
 
 BlockIndex::BlockIndex(std::size_t maxBlockSize, ScanMethod method)
-    : markLines_(markLinesOf(cpuRuns(method) ? method : ScanMethod::Plain)),
+    : markLines_(markLinesFor(method)),
       capacity_(maxBlockSize + 1),
       marks_(new LineMark[capacity_]) {}
 

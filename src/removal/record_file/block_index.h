@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "removal/record_file/record_format.h"
@@ -17,17 +19,31 @@ namespace removal {
 
 enum class ScanMethod { Plain, Sse2, Avx2, Avx512 };
 
-// Every method built in (plain first), whether or not this CPU runs it.
-const std::vector<ScanMethod>& builtScanMethods() noexcept;
+struct LineMark;
+using MarkLines = std::size_t (*)(const char* data, std::size_t size, std::size_t firstLineStart,
+                                  LineMark* marks) noexcept;
+
+// One row of the table of scanning methods.
+struct ScanImplementation {
+    ScanMethod method;
+    const char* name;         // "plain", "sse2", "avx2", "avx512"
+    const char* needs;        // the instruction-set extensions it needs, in words
+    bool (*cpuRuns)() noexcept;
+    MarkLines markLines;
+};
+
+// Every method built in, whether or not this CPU runs it: plain first, the
+// widest last. Tests and the benchmark loop over it.
+std::span<const ScanImplementation> scanImplementations() noexcept;
+// The row of a method, or of a name; null when this build has none.
+const ScanImplementation* implementationOf(ScanMethod method) noexcept;
+const ScanImplementation* implementationNamed(std::string_view name) noexcept;
 bool cpuRuns(ScanMethod method) noexcept;
 // The built methods that this CPU runs, plain first, the widest last.
 std::vector<ScanMethod> supportedScanMethods();
 // The widest method that this CPU runs, found once.
 ScanMethod bestScanMethod() noexcept;
-// Its name ("plain", "sse2", "avx2", "avx512"), and the instruction-set
-// extensions it needs.
 const char* scanMethodName(ScanMethod method) noexcept;
-const char* scanMethodNeeds(ScanMethod method) noexcept;
 
 // One line that ends in the block: where its carriage return stands and,
 // when they lie in the line's first 64 bytes, its first commas.
@@ -44,7 +60,8 @@ struct LineMark {
 
 class BlockIndex {
 public:
-    // Blocks hold at most maxBlockSize bytes.
+    // Blocks hold at most maxBlockSize bytes. A method that this processor
+    // can't run is refused (std::invalid_argument), never silently replaced.
     BlockIndex(std::size_t maxBlockSize, ScanMethod method);
 
     // Bytes past a block that the marking may read (and ignore).
@@ -65,7 +82,7 @@ public:
     std::size_t bufferBytes() const noexcept { return capacity_ * sizeof(LineMark); }
 
 private:
-    std::size_t (*markLines_)(const char*, std::size_t, std::size_t, LineMark*) noexcept;
+    MarkLines markLines_;
     std::size_t capacity_;
     // Left uninitialised: a block of short lines touches what it needs.
     std::unique_ptr<LineMark[]> marks_;

@@ -17,9 +17,12 @@ class RandomAccessSource;
 class BlockSource {
 public:
     virtual ~BlockSource() = default;
-    // Fills up to `capacity` bytes; returns how many, 0 at the end. Throws
+    // Fills up to `capacity` bytes; returns how many, 0 at the end or when
+    // the source stops the reading (stopped() then says so). Throws
     // RunFailure when the bytes can't be read.
     virtual std::size_t readBlock(char* buffer, std::size_t capacity) = 0;
+    // Whether the last 0 from readBlock was a stop rather than the end.
+    virtual bool stopped() const noexcept { return false; }
     // The same bytes, readable at any offset, when the source allows it
     // (the source as a whole, whatever has been read of it).
     virtual RandomAccessSource* randomAccess() noexcept { return nullptr; }
@@ -97,7 +100,8 @@ public:
         return lines;
     }
 
-    // The next line, whatever its length, or false at the end. When the line
+    // The next line, whatever its length, or false at the end (or at a stop
+    // of the source: stopped() tells; a line begun then is dropped). When the line
     // is not whole, the caller must finish it with streamRest() or
     // skipRest() before asking for the next one. The bytes stay valid until
     // the next read of a block.
@@ -119,13 +123,10 @@ public:
         }
     }
 
-    // The block's marks for the line that nextLineInBlock() returned last.
-    const LineMark& lastLineMark() const noexcept { return index_[lineMark_]; }
-
     // Hands the rest of a line that was not whole to `piece` (called with a
     // std::string_view, returning whether to go on), block by block, up to
-    // its terminator. False when `piece` stopped it: the line is then
-    // abandoned and the reader must not be used further.
+    // its terminator. False when `piece` or the source stopped it: the line
+    // is then abandoned and the reader must not be used further.
     template <class Piece>
     bool streamRest(Piece&& piece);
 
@@ -149,6 +150,9 @@ public:
     // lines on from `linesBefore`: for a source read in ranges cut after
     // carriage returns.
     void restartAfterReturn(std::uint64_t linesBefore) noexcept;
+
+    // Whether the source stopped the reading.
+    bool stopped() const noexcept { return stopped_; }
 
     // 1-based number of the line returned last; 0 before the first.
     std::uint64_t lineNumber() const noexcept { return lineNumber_; }
@@ -190,6 +194,7 @@ private:
     std::size_t filled_ = 0;
     std::uint64_t bytesRead_ = 0;
     bool sourceExhausted_ = false;
+    bool stopped_ = false;
     // The block ended right after a carriage return: a line feed that starts
     // the next block still belongs to that terminator.
     bool lineFeedMayFollow_ = false;
@@ -206,7 +211,8 @@ private:
 template <class Piece>
 bool LineReader::streamRest(Piece&& piece) {
     for (;;) {
-        if (position_ >= filled_ && !readNextBlock()) return true;  // the last line, without a terminator
+        // At the end: the last line, without a terminator.
+        if (position_ >= filled_ && !readNextBlock()) return !stopped_;
         const std::size_t lineEnd = index_[nextMark_].end;
         if (lineEnd > position_ && !piece(std::string_view(block_.data() + position_, lineEnd - position_)))
             return false;
