@@ -17,6 +17,7 @@ void LineReader::restartAfterReturn(std::uint64_t linesBefore) noexcept {
     filled_ = 0;
     bytesRead_ = 0;
     sourceExhausted_ = false;
+    stopped_ = false;
     lineFeedMayFollow_ = true;
     lineInBlock_ = false;
     lineBegin_ = 0;
@@ -31,6 +32,7 @@ bool LineReader::readNextBlock() {
     filled_ = source_.readBlock(block_.data(), blockSize_);
     if (filled_ == 0) {
         sourceExhausted_ = true;
+        stopped_ = source_.stopped();
         return false;
     }
     bytesRead_ += filled_;
@@ -84,7 +86,10 @@ bool LineReader::nextLine(LineStart& line) {
             finishLineAt(lineEnd);
             break;
         }
-        if (!readNextBlock()) break;  // the last line, without a terminator
+        if (!readNextBlock()) {
+            if (stopped_) return false;
+            break;  // the last line, without a terminator
+        }
     }
     line.bytes = prefix();
     return true;
