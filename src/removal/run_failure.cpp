@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "removal/key_table.h"
+#include "removal/system/russian_error_text.h"
 
 namespace removal {
 
@@ -63,6 +64,7 @@ std::string fromLocaleEncoding(const std::string& text) {
 }  // namespace
 
 std::string systemErrorText(int errorNumber) {
+    if (std::optional<std::string> own = russianErrorText(errorNumber)) return *own;  // Russian in any locale
     // The standard library's text follows the locale the window sets: Russian
     // where the system has it, in the locale's encoding, which need not be
     // UTF-8.
