@@ -20,7 +20,10 @@ constexpr int barSteps = 1000;  // the share in tenths of a per cent: the bar mo
 RunProgressDialog::RunProgressDialog(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("runProgressDialog"));
     setWindowTitle(QString::fromUtf8(applicationTitle));
-    setWindowModality(Qt::ApplicationModal);
+    // Not modal: a modal dialog would keep the window manager's close of the
+    // main window from reaching it, and closing the window must stop the
+    // run. The run keeps the main window from taking input instead.
+    setWindowModality(Qt::NonModal);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     // The owner shows the wait cursor over itself; here the user points at
     // "Отмена" with the ordinary arrow.

@@ -230,7 +230,7 @@ private slots:
         struct Seen {
             QString title, text, button;
             Qt::WindowModality modality = Qt::NonModal;
-            bool activeModal = false, overrideCursor = true, arrowOverDialog = false, waitOverWindow = false;
+            bool activeWindow = false, overrideCursor = true, arrowOverDialog = false, waitOverWindow = false;
         } seen;
         int clockReadsAtAlmost = 0;
         script.then([&] { return window->gate.holding(); },
@@ -253,7 +253,6 @@ private slots:
                         seen.text = dialog->text->text();
                         seen.button = dialog->cancel->text();
                         seen.modality = dialog->windowModality();
-                        seen.activeModal = QApplication::activeModalWidget() == dialog;
                         seen.overrideCursor = QGuiApplication::overrideCursor() != nullptr;
                         seen.arrowOverDialog = dialog->cursor().shape() == Qt::ArrowCursor;
                         auto* cover = window->findChild<QWidget*>(QStringLiteral("waitCursorCover"));
@@ -268,6 +267,8 @@ private slots:
         script.then([&] { return window->gate.holding() && dialogOf(window.get())->bar->value() == threeBlocks; },
                     [&] {
                         laterValue = dialogOf(window.get())->bar->value();
+                        // Activation comes through the event queue: looked at a step later.
+                        seen.activeWindow = QApplication::activeWindow() == dialogOf(window.get());
                         window->gate.openWide();
                     });
         QTest::mouseClick(window->cmd, Qt::LeftButton);
@@ -278,8 +279,10 @@ private slots:
         QCOMPARE(seen.title, QStringLiteral("Удаление дублей"));
         QVERIFY(!seen.text.isEmpty());
         QCOMPARE(seen.button, QStringLiteral("Отмена"));
-        QCOMPARE(seen.modality, Qt::ApplicationModal);
-        QVERIFY(seen.activeModal);
+        // Not modal, so that the main window's close reaches it (the run
+        // blocks the main window's input itself), yet the one in front.
+        QCOMPARE(seen.modality, Qt::NonModal);
+        QVERIFY(seen.activeWindow);
         QVERIFY2(!seen.overrideCursor, "the wait cursor must not stand over the dialog");
         QVERIFY(seen.arrowOverDialog);
         QVERIFY(seen.waitOverWindow);
@@ -411,10 +414,14 @@ private slots:
         auto window = openWindow(withDialog ? 0ms : 1000ms);
         bool openAfterClose = false;
         bool openAtTheMessage = false;
+        bool modalInTheWay = true;
         ModalAnswerer answerer({QMessageBox::Ok}, 60000);
         RunScript script;
         script.then([&] { return window->gate.holding() && dialogShown(window.get()) == withDialog; },
                     [&] {
+                        // Qt drops the window manager's close of a window that
+                        // a modal one blocks (the X test closes it that way).
+                        modalInTheWay = QGuiApplication::modalWindow() != nullptr;
                         window->close();
                         openAfterClose = window->isVisible();
                         window->gate.openWide();
@@ -423,6 +430,7 @@ private slots:
         QTest::mouseClick(window->cmd, Qt::LeftButton);
         QVERIFY(script.finished());
         QVERIFY(openAfterClose);
+        QVERIFY2(!modalInTheWay, "a modal window would keep the window manager's close from the window");
         QVERIFY(openAtTheMessage);
         QCOMPARE(answerer.seen.size(), 1);
         QVERIFY2(answerer.seen.first().text.startsWith(QStringLiteral("Удаление прервано.")),
