@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include "window/path_field.h"
+
 namespace window {
 
 PathChooser::PathChooser(QLineEdit* field, PathRole role) : QObject(field), field_(field), role_(role) {
@@ -45,10 +47,7 @@ void PathChooser::choose() {
     const bool folderThere = !text.isEmpty() && typed.absoluteDir().exists();
     dialog.setDirectory(folderThere ? typed.absolutePath() : QDir::currentPath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    // Through the editing commands, so that Undo brings the old text back.
-    field_->selectAll();
-    field_->insert(dialog.selectedFiles().constFirst());
-    field_->setFocus(Qt::OtherFocusReason);
+    putPathInField(field_, dialog.selectedFiles().constFirst());
 }
 
 }  // namespace window

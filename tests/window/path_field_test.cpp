@@ -210,6 +210,77 @@ private slots:
         QVERIFY2(!field->completer()->popup()->isVisible(), "a popup came without typing");
     }
 
+    // A path the program puts in the field (a drop, the file dialog's
+    // choice) is not typing: no popup, at once or when the folder's listing
+    // arrives; and Undo brings the old text back.
+    void programmaticTextOpensNoCompletion_data() {
+        QTest::addColumn<bool>("byDialog");
+        QTest::newRow("a drop") << false;
+        QTest::newRow("the file dialog") << true;
+    }
+    void programmaticTextOpensNoCompletion() {
+        QFETCH(bool, byDialog);
+        for (const char* name : {"ddd.txt", "ddd_other.txt"}) QFile(inFolder(QString::fromUtf8(name))).open(QIODevice::WriteOnly);
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+        frm2 window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QLineEdit* field = window.txtBox[0];
+        QTRY_VERIFY(field->hasFocus());
+        QCompleter* completer = field->completer();
+        int popupShows = 0;
+        struct ShowCounter : QObject {
+            int& count;
+            explicit ShowCounter(int& count) : count(count) {}
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Show) ++count;
+                return false;
+            }
+        } counter(popupShows);
+        completer->popup()->installEventFilter(&counter);
+
+        const QString chosen = inFolder(QStringLiteral("ddd.txt"));  // "ddd_other.txt" would be offered
+        if (byDialog) {
+            QTimer answerer;
+            connect(&answerer, &QTimer::timeout, [&] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (dialog == nullptr) return;
+                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(chosen);
+                static_cast<QDialog*>(dialog)->accept();
+            });
+            answerer.start(10);
+            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), field->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(field, &menuEvent);
+            QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            menu->actions().constLast()->trigger();
+            menu->close();
+            QTRY_COMPARE(field->text(), chosen);
+        } else {
+            QVERIFY(dropOn(field, Dragged{{QUrl::fromLocalFile(chosen)}, {}}));
+            QCOMPARE(field->text(), chosen);
+        }
+        // The folder's listing arrives, as it would for typing.
+        auto* files = qobject_cast<QFileSystemModel*>(completer->model());
+        QSignalSpy listed(files, &QFileSystemModel::directoryLoaded);
+        files->fetchMore(files->index(folder.path()));
+        QTRY_VERIFY(listed.count() > 0 || files->rowCount(files->index(folder.path())) > 0);
+        QTest::qWait(50);
+        QCOMPARE(popupShows, 0);
+        QVERIFY(!completer->popup()->isVisible());
+
+        field->undo();
+        QCOMPARE(field->text(), QStringLiteral("ddd.txt"));
+        // Typing still completes afterwards.
+        field->setFocus();
+        field->end(false);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTRY_VERIFY(completer->popup()->isVisible());
+    }
+
     // Completion looks at the file system only from the model's own thread,
     // so a slow or dead mount can delay the offer but never the window. A
     // FUSE folder, uncached, notes the thread behind every request it gets
