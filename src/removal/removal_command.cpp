@@ -43,16 +43,28 @@ void runRemoval(RemovalView& view) {
     const std::string sourceText = view.pathText(sourceIndex);
     const std::string resultText = view.pathText(resultIndex);
 
+    // Each step that touches a file goes through the view, which may keep the
+    // window alive meanwhile; the question stays between them, on the view.
+    // A stop asked for during one of them ends the run before the result is
+    // written to.
     FilterRun run;
-    run.openSource(sourceText);  // a missing source is reported before any question
+    const auto stopped = [&] {
+        view.runFileStep([&] { run.abandon(); });
+        view.showInfo("Удаление прервано. В итоговый файл «" + resultText + "» ничего не записано.");
+    };
+    // a missing source is reported before any question
+    if (!view.runFileStep([&] { run.openSource(sourceText); })) return stopped();
 
-    if (view.overwriteWithoutAsking() == 0 && resultExists(resultText)) {
+    bool exists = false;
+    if (view.overwriteWithoutAsking() == 0 && !view.runFileStep([&] { exists = resultExists(resultText); }))
+        return stopped();
+    if (exists) {
         if (view.askYesNo("Можно ли затереть существующий итоговый файл " + resultText) == Answer::No) {
-            run.abandon();
+            view.runFileStep([&] { run.abandon(); });
             return;
         }
     }
-    run.createResult(resultText);
+    if (!view.runFileStep([&] { run.createResult(resultText); })) return stopped();
     FilterOutcome outcome;
     view.runLong([&](RunProgress& progress) { outcome = run.filterRecords(progress); });
     if (outcome.cancelled) {

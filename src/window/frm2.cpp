@@ -126,7 +126,13 @@ removal::Answer frm2::askYesNo(const std::string& text) {
     return box.exec() == QMessageBox::Yes ? removal::Answer::Yes : removal::Answer::No;
 }
 
-void frm2::runLong(const std::function<void(removal::RunProgress&)>& work) {
+void frm2::runLong(const std::function<void(removal::RunProgress&)>& work) { runOffTheWindowsThread(work); }
+
+bool frm2::runFileStep(const std::function<void()>& step) {
+    return runOffTheWindowsThread([&](removal::RunProgress&) { step(); });
+}
+
+bool frm2::runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work) {
     LongRun run(*this, waitCursor_, longRunTiming_);
     longRun_ = &run;
     try {
@@ -136,6 +142,7 @@ void frm2::runLong(const std::function<void(removal::RunProgress&)>& work) {
         throw;
     }
     longRun_ = nullptr;
+    return !run.stopAsked();
 }
 
 // Closing the window ends the program, but never in the middle of a run: the

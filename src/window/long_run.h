@@ -60,6 +60,7 @@ public:
 
     // Asks the work to stop at its next line boundary.
     void requestStop();
+    bool stopAsked() const noexcept { return progress_.stopAsked(); }
 
 private:
     void look();

@@ -48,7 +48,13 @@ RunProgressDialog::RunProgressDialog(QWidget* owner) : QDialog(owner) {
 }
 
 void RunProgressDialog::showRead(std::uint64_t bytesConsumed, std::uint64_t sourceSize) {
-    if (sourceSize == 0) return;
+    // Nothing read yet (a file still being opened or created): a bar that
+    // shows only that the program is busy.
+    if (sourceSize == 0) {
+        bar->setRange(0, 0);
+        return;
+    }
+    bar->setRange(0, barSteps);
     // A file that grew while it was read counts as read in full.
     const std::uint64_t share = std::min<std::uint64_t>(bytesConsumed, sourceSize) * barSteps / sourceSize;
     bar->setValue(static_cast<int>(share));
