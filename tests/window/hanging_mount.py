@@ -2,7 +2,8 @@
 """Serves one folder, read-only, whose files can be made to hang: once the
 file "armed" exists in the control folder, every stat() and open() of a
 file below the top waits until "released" exists there too (at most 20 s,
-so that a broken test still ends), as on a dead network mount. Runs in the foreground until unmounted.
+so that a broken test still ends), as on a dead network mount. Runs in the
+foreground until unmounted.
 
     hanging_mount.py FOLDER MOUNT_POINT CONTROL_FOLDER
 """
