@@ -334,6 +334,54 @@ private slots:
         QVERIFY(window->findChild<QWidget*>(QStringLiteral("waitCursorCover")) == nullptr);
     }
 
+    // The dialog names the source and says how much of it has been read;
+    // the speed and the time left come once two seconds of reading have
+    // passed on the clock the test sets, a block a second.
+    void dialogSaysHowFarWithTheTestsClock() {
+        auto window = openWindow(0ms);
+        ModalAnswerer answerer({QMessageBox::Ok}, 60000);
+        RunScript script;
+        QString headline, waiting, paceAfterOneSecond, paceSeen;
+        bool busyBeforeTheFirstBlock = false;
+        const auto amountIs = [&](const char* text) {
+            return window->gate.holding() && dialogOf(window.get()) != nullptr &&
+                   dialogOf(window.get())->amount->text() == QString::fromUtf8(text);
+        };
+        script.then([&] { return dialogShown(window.get()) && window->gate.holding(); },
+                    [&] {
+                        RunProgressDialog* dialog = dialogOf(window.get());
+                        headline = dialog->text->text();
+                        waiting = dialog->amount->text();
+                        busyBeforeTheFirstBlock = dialog->bar->maximum() == 0;
+                        window->gate.allow(1);
+                    });
+        script.then([&] { return amountIs("Прочитано 256 КБ из 2,0 МБ"); },
+                    [&] {
+                        fakeNow += 1s;
+                        window->gate.allow(1);
+                    });
+        script.then([&] { return amountIs("Прочитано 512 КБ из 2,0 МБ"); },
+                    [&] {
+                        paceAfterOneSecond = dialogOf(window.get())->pace->text();
+                        fakeNow += 1s;
+                        window->gate.allow(1);
+                    });
+        script.then([&] { return amountIs("Прочитано 768 КБ из 2,0 МБ") && !dialogOf(window.get())->pace->text().isEmpty(); },
+                    [&] {
+                        paceSeen = dialogOf(window.get())->pace->text();
+                        window->gate.openWide();
+                    });
+        QTest::mouseClick(window->cmd, Qt::LeftButton);
+        QVERIFY(script.finished());
+        QCOMPARE(headline, QStringLiteral("Идёт удаление дублей из файла «ddd.txt»."));
+        QCOMPARE(waiting, QStringLiteral("Ожидание ответа файловой системы…"));
+        QVERIFY(busyBeforeTheFirstBlock);
+        QVERIFY2(paceAfterOneSecond.isEmpty(), qPrintable(paceAfterOneSecond));
+        // 256 KiB a second; 1,25 MiB and a little more left: six seconds.
+        QCOMPARE(paceSeen, QStringLiteral("256 КБ/с, осталось около 6 с"));
+        QCOMPARE(answerer.seen.size(), 1);
+    }
+
     void cancelEndsTheRunWithAPrefixAndTheProgramGoesOn_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("button") << "button";
