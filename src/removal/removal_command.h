@@ -43,6 +43,18 @@ public:
         UnwatchedProgress unwatched;
         work(unwatched);
     }
+
+    // Carries out a step that touches the file system but tells no progress:
+    // opening the source, the test whether the result exists, creating the
+    // result, closing the source after a No. A slow or dead mount can hold
+    // any of them, so a window may run them elsewhere meanwhile. Returns false
+    // when the user asked to stop while it ran; the step has run to its end
+    // all the same (a system call can't be taken back). Lets the step's
+    // exception through. By default it runs here and can't be stopped.
+    virtual bool runFileStep(const std::function<void()>& step) {
+        step();
+        return true;
+    }
 };
 
 // What a press of the button does: check both paths, open the source, ask
