@@ -81,6 +81,49 @@ RunFailure resultSameOrExactCopy(const std::filesystem::path& result) {
                 "Ничего не записано, исходный и итоговый файлы не изменены."};
 }
 
+RunFailure resultMightBeTheSource(const std::filesystem::path& result) {
+    return {FailureKind::ResultAlreadyOpen,
+            "Итоговый файл " + named(result) +
+                " может быть тем же файлом, что открыт как исходный: его файловая система не различает файлы, "
+                "а сравнить его байты с исходными до конца не удалось. Ничего не записано, исходный и итоговый "
+                "файлы не изменены."};
+}
+
+RunFailure temporaryNotCreatable(const std::filesystem::path& result, const std::filesystem::path& folder,
+                                 const std::string& reason) {
+    return {FailureKind::ResultNotCreatable,
+            "Не удаётся создать итоговый файл " + named(result) + ": в папке " + named(folder) +
+                " не создаётся временный файл для строк: " + reason + ". Итоговый файл не изменён."};
+}
+
+RunFailure temporaryNotWritable(const std::filesystem::path& result, const std::filesystem::path& folder,
+                                const std::string& reason) {
+    return {FailureKind::WriteFailed,
+            "Не удаётся записать временный файл для строк в папке " + named(folder) + ": " + reason +
+                ". Итоговый файл " + named(result) + " не изменён."};
+}
+
+RunFailure sourceChanged(const std::filesystem::path& source, const std::filesystem::path& result) {
+    return {FailureKind::SourceUnreadable,
+            "Исходный файл " + named(source) +
+                " изменился во время работы: другая программа изменила его размер или содержимое, и прочитанные "
+                "строки могут быть частью старыми, частью новыми. Итоговый файл " + named(result) +
+                " не изменён."};
+}
+
+RunFailure resultFolderGone(const std::filesystem::path& result) {
+    return {FailureKind::WriteFailed,
+            "Не удаётся записать итоговый файл " + named(result) +
+                ": его папки больше нет, её удалили или переименовали во время работы. Итоговый файл не записан."};
+}
+
+RunFailure resultReplacedMeanwhile(const std::filesystem::path& result) {
+    return {FailureKind::WriteFailed,
+            "Итоговый файл " + named(result) +
+                " во время работы удалила или заменила другая программа: под этим именем теперь не то, что "
+                "записано."};
+}
+
 RunFailure resultNotCreatable(const std::filesystem::path& result, const std::string& reason) {
     return {FailureKind::ResultNotCreatable, "Не удаётся создать итоговый файл " + named(result) + ": " + reason + "."};
 }

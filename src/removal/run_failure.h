@@ -40,7 +40,23 @@ RunFailure resultAlreadyOpen(const std::filesystem::path& result);
 // Where the file system can't tell two files apart by device and inode: the
 // result holds exactly the source's bytes.
 RunFailure resultSameOrExactCopy(const std::filesystem::path& result);
+// Where the file system can't tell two files apart and the result's bytes
+// can't settle it either (they can't be read, or hold the source's start).
+RunFailure resultMightBeTheSource(const std::filesystem::path& result);
 RunFailure resultNotCreatable(const std::filesystem::path& result, const std::string& reason);
+// The lines' temporary file can't be made, or written, in `folder`: the
+// result has not been touched.
+RunFailure temporaryNotCreatable(const std::filesystem::path& result, const std::filesystem::path& folder,
+                                 const std::string& reason);
+RunFailure temporaryNotWritable(const std::filesystem::path& result, const std::filesystem::path& folder,
+                                const std::string& reason);
+// The source's size or time of change differs from when it was opened.
+RunFailure sourceChanged(const std::filesystem::path& source, const std::filesystem::path& result);
+// The result's folder went away during the run (removed or renamed).
+RunFailure resultFolderGone(const std::filesystem::path& result);
+// The result's name no longer names the file this run wrote: another program
+// removed or replaced it meanwhile.
+RunFailure resultReplacedMeanwhile(const std::filesystem::path& result);
 RunFailure sourceEmpty(const std::filesystem::path& source);
 RunFailure recordTooFewFields(const std::filesystem::path& source, std::uint64_t lineNumber);
 RunFailure positionOverflow(const std::filesystem::path& source, std::uint64_t lineNumber);

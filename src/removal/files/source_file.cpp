@@ -17,10 +17,17 @@ void SourceFile::open(const std::filesystem::path& path) {
     if (status.kind != system::FileKind::Regular)
         throw sourceUnreadable(path, "это не обычный файл, а канал или устройство");
     if (const system::Error error = system::allowWaiting(file)) throw sourceUnreadable(path, system::errorText(error));
+    if (system::lockShared(file)) throw sourceUnreadable(path, "файл занят другой программой, которая его записывает");
     system::adviseSequential(file);
 
     status_ = status;
     file_ = std::move(file);
+}
+
+bool SourceFile::changedSinceOpened() const noexcept {
+    system::FileStatus now;
+    if (system::statusOf(file_, now)) return true;
+    return now.size != status_.size || now.modifiedNanoseconds != status_.modifiedNanoseconds;
 }
 
 std::size_t SourceFile::readBlock(char* buffer, std::size_t capacity) {
