@@ -252,11 +252,10 @@ void ResultFile::checkStillNamed(const system::File& written) const {
 
 // The temporary file goes, and a result that only this run created, empty.
 void ResultFile::discard() noexcept {
-    if (!pendingName_.empty()) {
-        (void)system::removeFile(pendingName_);
-        pendingName_.clear();
-    }
+    // Closed first: a FUSE or network file system hides an open file that
+    // loses its name under another name instead.
     pending_.closeQuietly();
+    removePendingName();
     if (createdHere_ && !oldEmptied_) {
         file_.closeQuietly();
         (void)system::removeFile(target_);
@@ -272,21 +271,21 @@ void ResultFile::failWriting(const system::Error& error) {
 void ResultFile::close() {
     const bool replaced = way_ == Way::Replace && committed_;
     system::File& result = replaced ? pending_ : file_;
-    if (!pendingName_.empty()) {
-        (void)system::removeFile(pendingName_);
-        pendingName_.clear();
-    }
     (replaced ? file_ : pending_).closeQuietly();
+    removePendingName();
     if (const system::Error error = result.close()) throw writeFailed(path_, system::errorText(error));
 }
 
 void ResultFile::closeQuietly() noexcept {
-    if (!pendingName_.empty()) {
-        (void)system::removeFile(pendingName_);
-        pendingName_.clear();
-    }
     pending_.closeQuietly();
     file_.closeQuietly();
+    removePendingName();
+}
+
+void ResultFile::removePendingName() noexcept {
+    if (pendingName_.empty()) return;
+    (void)system::removeFile(pendingName_);
+    pendingName_.clear();
 }
 
 }  // namespace removal

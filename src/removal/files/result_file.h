@@ -62,6 +62,7 @@ private:
     void writeInPlace(std::uint64_t size);
     void checkStillNamed(const system::File& written) const;
     void discard() noexcept;
+    void removePendingName() noexcept;
     [[noreturn]] void failWriting(const system::Error& error);
 
     std::filesystem::path path_;    // as typed, for the messages
