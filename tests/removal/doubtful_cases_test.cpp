@@ -5,10 +5,12 @@
 
 #include <csignal>
 #include <fstream>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "child_run.h"
+#include "loop_disk.h"
 #include "record_lines.h"
 #include "removal/run_failure.h"
 #include "support/command_outcome.h"
@@ -33,6 +35,7 @@ struct MeanwhileCase {
     void (*meanwhile)(const TempFolder& folder);
     const char* inErrors;
     bool resultKept;  // the old result is still there, as it was
+    bool linkedResult = false;  // with a second name: written in place
 };
 
 // The source's time of change is set far back first, so that any change
@@ -47,6 +50,7 @@ void rewriteTheSourceInPlace(const TempFolder& folder) {
 }
 void renameTheResultsFolder(const TempFolder& folder) { std::filesystem::rename(folder / "out", folder / "moved"); }
 void removeTheResultsFolder(const TempFolder& folder) { std::filesystem::remove_all(folder / "out"); }
+void removeTheResult(const TempFolder& folder) { std::filesystem::remove(folder / "out" / "ddd_new.txt"); }
 
 class ChangedDuringTheRun : public ::testing::TestWithParam<MeanwhileCase> {};
 
@@ -59,6 +63,9 @@ TEST_P(ChangedDuringTheRun, IsAFailureThatSaysSo) {
     std::filesystem::create_directory(folder / "out");
     const std::string old = "old result\r\n";
     writeFile(folder / "out" / "ddd_new.txt", old);
+    if (GetParam().linkedResult) {
+        std::filesystem::create_hard_link(folder / "out" / "ddd_new.txt", folder / "out" / "other_name.txt");
+    }
 
     ChildRun run(folder / "ddd.txt", folder / "out" / "ddd_new.txt", pauseBeforeFilter);
     ASSERT_TRUE(run.waitForPause()) << run.errors();
@@ -79,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MeanwhileCase{"SourceRewrittenInPlace", rewriteTheSourceInPlace, "изменился во время работы",
                                     true},
                       MeanwhileCase{"ResultsFolderRenamed", renameTheResultsFolder, "папки больше нет", false},
-                      MeanwhileCase{"ResultsFolderRemoved", removeTheResultsFolder, "папки больше нет", false}),
+                      MeanwhileCase{"ResultsFolderRemoved", removeTheResultsFolder, "папки больше нет", false},
+                      MeanwhileCase{"ResultWrittenInPlaceRemoved", removeTheResult, "удалила или заменила", false,
+                                    true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Files of /proc take writes as commands; they are no place for a result,
@@ -108,15 +117,26 @@ INSTANTIATE_TEST_SUITE_P(Proc, PseudoFileSystem, ::testing::Values("/proc/self/c
                              return name;
                          });
 
-// A full disk (here a file-size limit) is reported once, not once for the
-// failed write and again for the lines that could not follow it.
-TEST(FullDisk, IsReportedOnce) {
+// A full disk is reported once, not once for the failed write and again
+// for the lines that could not follow it: on a small tmpfs, and at a
+// file-size limit.
+class DiskFull : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DiskFull, IsReportedOnce) {
+    const bool smallTmpfs = GetParam();
     TempFolder folder;
-    const removal_tests::SourceAndResult lines = removal_tests::withDuplicates(3000, 40);
+    const removal_tests::SourceAndResult lines = removal_tests::withDuplicates(3000, 400);
     writeFile(folder / "ddd.txt", lines.source);
+    std::optional<removal_tests::LoopDisk> disk;
+    std::filesystem::path resultFolder = folder.path();
+    if (smallTmpfs) {
+        disk.emplace(folder.path(), "tmpfs", 1);
+        if (!disk->mounted()) GTEST_SKIP() << disk->whyNot();
+        resultFolder = disk->root();
+    }
     FakeView view;
     view.texts[0] = (folder / "ddd.txt").string();
-    view.texts[1] = (folder / "ddd_new.txt").string();
+    view.texts[1] = (resultFolder / "ddd_new.txt").string();
     view.checkState = 1;
 
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -124,7 +144,9 @@ TEST(FullDisk, IsReportedOnce) {
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
     rlimit limited = previous;
     limited.rlim_cur = 10000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    if (!smallTmpfs) {
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
     const auto [failure, description] = testing_support::runCatchingFailure(view);
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
@@ -134,7 +156,10 @@ TEST(FullDisk, IsReportedOnce) {
     const std::size_t first = description.find(text);
     ASSERT_NE(first, std::string::npos) << description;
     EXPECT_EQ(description.find(text, first + 1), std::string::npos) << "said twice: " << description;
-    EXPECT_TRUE(removal_tests::isWholeLinesPrefix(readFile(folder / "ddd_new.txt"), lines.result));
+    EXPECT_TRUE(removal_tests::isWholeLinesPrefix(readFile(resultFolder / "ddd_new.txt"), lines.result));
 }
+
+INSTANTIATE_TEST_SUITE_P(Write, DiskFull, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "SmallTmpfs" : "FileSizeLimit"); });
 
 }  // namespace

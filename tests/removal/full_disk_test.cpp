@@ -83,8 +83,9 @@ TEST_P(FullDisk, KeepsEveryWholeLineThatFits) {
     ASSERT_TRUE(std::filesystem::exists(result));
     const std::string kept = readFile(result);
     EXPECT_TRUE(removal_tests::isWholeLinesPrefix(kept, lines.result)) << kept.size() << " bytes";
-    // What the file system itself needs for the file takes some of the room.
-    EXPECT_GE(kept.size(), room * 3 / 4) << "far fewer lines kept than the " << room << " bytes that a plain write fits";
+    // What the file system needs for the file's own records takes a little
+    // of the room (a few hundred KiB on ext4 as root, where the most is).
+    EXPECT_GE(kept.size() + mebibyte / 2, room) << "fewer lines kept than the " << room << " bytes that a plain write fits";
     EXPECT_EQ(readFile(folder / "ddd.txt"), lines.source);
 }
 
