@@ -60,7 +60,11 @@ ChildRun::ChildRun(const std::filesystem::path& source, const std::filesystem::p
     if (!options.user.empty()) command = {"/usr/sbin/runuser", "-u", options.user, "--"};
     command.push_back("/usr/bin/env");
     for (const auto& [name, value] : options.environment) command.push_back(name + "=" + value);
-    if (options.callShim) command.push_back("LD_PRELOAD=" + shim.string());
+    if (options.callShim) {
+        // Under AddressSanitizer the shim comes before its runtime: allowed.
+        command.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+        command.push_back("LD_PRELOAD=" + shim.string());
+    }
     command.push_back(program.string());
     command.push_back(source.string());
     command.push_back(result.string());
