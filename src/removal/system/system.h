@@ -167,11 +167,8 @@ Error sync(File& file) noexcept;
 // Gives the blocks of a byte range back to the disk where the file system
 // can; the range then reads as zeros. Nothing happens where it can't.
 void freeRange(File& file, std::uint64_t offset, std::uint64_t size) noexcept;
-// A file without a name, for reading and writing, gone when closed: in
-// `folder` where its file system allows, else in the system's temporary
-// folder. The error names what failed last.
-Error openAnonymousFile(const std::filesystem::path& folder, File& file);
-// The same in `folder` only, without falling back on another folder.
+// A file without a name, for reading and writing, gone when closed, in
+// `folder` (named for a moment where its file system has no nameless files).
 Error openAnonymousFileIn(const std::filesystem::path& folder, File& file);
 
 // --- Replacing a file whole ---------------------------------------------

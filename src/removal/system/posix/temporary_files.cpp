@@ -71,9 +71,4 @@ Error openAnonymousFileIn(const std::filesystem::path& folder, File& file) {
     return unlinkedIn(folder, file);
 }
 
-Error openAnonymousFile(const std::filesystem::path& folder, File& file) {
-    if (!openAnonymousFileIn(folder, file)) return {};
-    return openAnonymousFileIn(temporaryFolder(), file);
-}
-
 }  // namespace removal::system
