@@ -42,10 +42,10 @@ bool childRunsPossible() {
 std::string ordinaryUser() {
     if (::geteuid() != 0) return {};
     if (shell(std::string("id -u ") + testUser)) return testUser;
-    if (!shell(std::string("useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin ") +
-               testUser))
-        return {};
-    return testUser;
+    // The unprivileged suite, running beside this one, may make it first.
+    (void)shell(std::string("useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin ") +
+                testUser);
+    return shell(std::string("id -u ") + testUser) ? testUser : std::string();
 }
 
 ChildRun::ChildRun(const std::filesystem::path& source, const std::filesystem::path& result,
