@@ -1,9 +1,8 @@
 #include "removal/removal_command.h"
 
-#include <sys/stat.h>
-
-#include "removal/file_name_pattern.h"
+#include "removal/files/file_name_pattern.h"
 #include "removal/filter_run.h"
+#include "removal/system/system.h"
 
 namespace removal {
 
@@ -11,11 +10,6 @@ namespace {
 
 constexpr int sourceIndex = 0;
 constexpr int resultIndex = 1;
-
-bool isRegularFile(const char* path) {
-    struct stat status {};
-    return ::stat(path, &status) == 0 && S_ISREG(status.st_mode);
-}
 
 // "запись", "записи" or "записей", as the number asks.
 const char* recordsWord(int count) {
@@ -30,7 +24,7 @@ const char* recordsWord(int count) {
 
 bool resultExists(const std::filesystem::path& path) {
     if (nameHoldsWildcard(path)) return patternMatchesRegularFile(path);
-    return isRegularFile(path.c_str());
+    return isOrdinaryFile(path);
 }
 
 void runRemoval(RemovalView& view) {
@@ -43,16 +37,20 @@ void runRemoval(RemovalView& view) {
     const std::string sourceText = view.pathText(sourceIndex);
     const std::string resultText = view.pathText(resultIndex);
 
-    FilterRun run;
-    run.openSource(sourceText);  // a missing source is reported before any question
+    // The one place where the window's text becomes a path.
+    const std::filesystem::path sourcePath = system::pathFromUtf8(sourceText);
+    const std::filesystem::path resultPath = system::pathFromUtf8(resultText);
 
-    if (view.overwriteWithoutAsking() == 0 && resultExists(resultText)) {
+    FilterRun run;
+    run.openSource(sourcePath);  // a missing source is reported before any question
+
+    if (view.overwriteWithoutAsking() == 0 && resultExists(resultPath)) {
         if (view.askYesNo("Можно ли затереть существующий итоговый файл " + resultText) == Answer::No) {
             run.abandon();
             return;
         }
     }
-    run.createResult(resultText);
+    run.createResult(resultPath);
     FilterOutcome outcome;
     view.runLong([&](RunProgress& progress) { outcome = run.filterRecords(progress); });
     if (outcome.cancelled) {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "removal/run_progress.h"
+#include "removal/filter/run_progress.h"
 
 namespace removal {
 

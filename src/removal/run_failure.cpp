@@ -1,11 +1,7 @@
 #include "removal/run_failure.h"
 
-#include <cerrno>
-#include <iconv.h>
-#include <langinfo.h>
-#include <system_error>
-
-#include "removal/key_table.h"
+#include "removal/record_file/key_table.h"
+#include "removal/system/system.h"
 
 namespace removal {
 
@@ -29,48 +25,7 @@ const char* failureKindTitle(FailureKind kind) noexcept {
     return "Неизвестный сбой";
 }
 
-namespace {
-
-bool isUtf8(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2) return false;
-        i += length;
-    }
-    return true;
-}
-
-// The text from the locale's own encoding to UTF-8; empty when that fails.
-std::string fromLocaleEncoding(const std::string& text) {
-    const iconv_t converter = ::iconv_open("UTF-8", ::nl_langinfo(CODESET));
-    if (converter == reinterpret_cast<iconv_t>(-1)) return {};
-    std::string converted(text.size() * 4, '\0');
-    char* in = const_cast<char*>(text.data());
-    std::size_t inLeft = text.size();
-    char* out = converted.data();
-    std::size_t outLeft = converted.size();
-    const std::size_t outcome = ::iconv(converter, &in, &inLeft, &out, &outLeft);
-    ::iconv_close(converter);
-    if (outcome == static_cast<std::size_t>(-1)) return {};
-    converted.resize(converted.size() - outLeft);
-    return converted;
-}
-
-}  // namespace
-
-std::string systemErrorText(int errorNumber) {
-    // The standard library's text follows the locale the window sets: Russian
-    // where the system has it, in the locale's encoding, which need not be
-    // UTF-8.
-    const std::string text = std::generic_category().message(errorNumber);
-    if (isUtf8(text)) return text;
-    if (std::string converted = fromLocaleEncoding(text); !converted.empty() && isUtf8(converted)) return converted;
-    return "системная ошибка " + std::to_string(errorNumber);
-}
+std::string systemErrorText(int errorNumber) { return system::errorText({system::ErrorKind::Other, errorNumber}); }
 
 namespace {
 
@@ -79,14 +34,13 @@ std::string quoted(const std::string& text) { return "«" + text + "»"; }
 // " в папке «…»" for a relative path, nothing for an absolute one.
 std::string folderOf(const std::filesystem::path& path) {
     if (path.is_absolute()) return {};
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::current_path(error);
-    if (error) return {};
-    return " в папке " + quoted(folder.string());
+    const std::filesystem::path folder = system::currentFolder();
+    if (folder.empty()) return {};
+    return " в папке " + quoted(system::displayName(folder));
 }
 
 // The file as typed, and where a relative name was looked for.
-std::string named(const std::filesystem::path& path) { return quoted(path.string()) + folderOf(path); }
+std::string named(const std::filesystem::path& path) { return quoted(system::displayName(path)) + folderOf(path); }
 
 std::string sourceLine(const std::filesystem::path& source, std::uint64_t lineNumber) {
     return "Строка " + std::to_string(lineNumber) + " исходного файла " + named(source) + ": ";
@@ -107,7 +61,7 @@ std::string describe(const std::exception_ptr& failure) {
 }  // namespace
 
 RunFailure sourceNotFound(const std::filesystem::path& source) {
-    return {FailureKind::SourceNotFound, "Исходный файл " + quoted(source.string()) + " не найден" + folderOf(source) + "."};
+    return {FailureKind::SourceNotFound, "Исходный файл " + quoted(system::displayName(source)) + " не найден" + folderOf(source) + "."};
 }
 
 RunFailure sourceUnreadable(const std::filesystem::path& source, const std::string& reason) {

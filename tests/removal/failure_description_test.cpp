@@ -9,7 +9,7 @@
 #include <clocale>
 #include <unistd.h>
 
-#include "removal/key_table.h"
+#include "removal/record_file/key_table.h"
 #include "removal/removal_command.h"
 #include "support/fake_view.h"
 #include "support/temp_folder.h"

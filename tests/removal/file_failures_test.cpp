@@ -430,7 +430,8 @@ TEST(FaultMatrixRead, ReadErrorInTheMiddle) {
     testing_support::MemorySink sink;
     removal::KeyTable keys;
     try {
-        removal::filterLines(source, sink, keys, "ddd.txt");
+        removal::UnwatchedProgress unwatched;
+        removal::filterSource(source, sink, keys, "ddd.txt", unwatched, 0);
         FAIL() << "no failure raised";
     } catch (const RunFailure& failure) {
         EXPECT_EQ(failure.kind(), FailureKind::SourceUnreadable);

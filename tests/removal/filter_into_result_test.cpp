@@ -74,7 +74,8 @@ TEST_P(FilterIntoResult, CommitsAndClosesBeforeTheOutcomeGoesOn) {
     std::string description;
     std::vector<std::string> eventsAtOutcome;
     try {
-        const int kept = removal::filterIntoResult(source, sink, keys, "ddd.txt");
+        removal::UnwatchedProgress unwatched;
+        const int kept = removal::filterIntoResult(source, sink, keys, "ddd.txt", unwatched, 0).kept;
         eventsAtOutcome = sink.events;
         EXPECT_EQ(kept, 2);
     } catch (const RunFailure& raised) {
@@ -130,10 +131,11 @@ TEST_P(WriteLimits, ReportTheWriteFailureAndKeepAPrefix) {
     MemorySource input(source);
     MemorySink sink(limits.limit);
     KeyTable keys;
-    removal::FilterSizes sizes;
-    sizes.writeBuffer = limits.writeBuffer;
+    removal::FilterSettings settings;
+    settings.sizes.writeBuffer = limits.writeBuffer;
     try {
-        removal::filterLines(input, sink, keys, "ddd.txt", sizes);
+        removal::UnwatchedProgress unwatched;
+        removal::filterSource(input, sink, keys, "ddd.txt", unwatched, 0, settings);
         FAIL() << "no failure raised";
     } catch (const RunFailure& raised) {
         EXPECT_EQ(raised.kind(), limits.failure) << raised.what();

@@ -32,16 +32,17 @@ struct RunOutcome {
     std::string result;
 };
 
-RunOutcome filterFile(const std::string& source, const removal::FilterSizes& sizes = {}) {
+RunOutcome filterFile(const std::string& source, const removal::FilterSettings& settings = {}) {
     TempFolder folder;
     writeFile(folder / "ddd.txt", source);
     RunOutcome outcome;
     {
-        FilterRun run(sizes);
+        FilterRun run(settings);
         run.openSource(folder / "ddd.txt");
         run.createResult(folder / "ddd_new.txt");
         try {
-            outcome.kept = run.filterRecords();
+            removal::UnwatchedProgress unwatched;
+            outcome.kept = run.filterRecords(unwatched).kept;
         } catch (const RunFailure& failure) {
             outcome.failure = failure.kind();
             outcome.description = failure.what();
@@ -140,11 +141,11 @@ TEST(FilterRun, TenThousandKeysFitAndAFullTableStillDropsKnownKeys) {
 
 TEST(FilterRun, AFileTakenInTwoHalvesEndsAsOnOneThread) {
     // Halves forced on small files, read at offsets from the file itself.
-    removal::FilterSizes halves;
-    halves.halvesFrom = 0;
-    halves.halvesNeedAnIdleProcessor = false;
-    halves.halfStretch = 3000;
-    halves.readBlock = 4096;
+    removal::FilterSettings halves;
+    halves.halves.from = 0;
+    halves.halves.needsAnIdleProcessor = false;
+    halves.halves.stretch = 3000;
+    halves.sizes.readBlock = 4096;
     const std::string records = numberedRecords(1, 3000);
     for (const std::string& source : {"H\r\n" + records + numberedRecords(1500, 4000),
                                       "H\r\n" + records + "WP,too,few\r\n" + numberedRecords(1, 10),
@@ -177,8 +178,8 @@ TEST(SourceFile, TellsWhetherItsBytesAreInMemory) {
     bool inMemory = true;
     for (int attempt = 0; attempt < 100 && inMemory; ++attempt) {
         if (attempt > 0) ::usleep(20000);
-        ASSERT_EQ(::fdatasync(source.descriptor()), 0);
-        ASSERT_EQ(::posix_fadvise(source.descriptor(), 0, 0, POSIX_FADV_DONTNEED), 0);
+        ASSERT_EQ(::fdatasync(static_cast<int>(source.file().handle())), 0);
+        ASSERT_EQ(::posix_fadvise(static_cast<int>(source.file().handle()), 0, 0, POSIX_FADV_DONTNEED), 0);
         inMemory = source.bytesInMemory();
     }
     EXPECT_FALSE(inMemory);
@@ -187,11 +188,15 @@ TEST(SourceFile, TellsWhetherItsBytesAreInMemory) {
 TEST(FilterRun, EachRunStartsWithAnEmptyTable) {
     TempFolder folder;
     writeFile(folder / "a.txt", "H\r\nWP,1,a,b,c,\r\n");
+    // One FilterRun driven twice: the second pass must not find the key
+    // that the first one entered.
+    FilterRun run;
     for (int pass = 0; pass < 2; ++pass) {
-        FilterRun run;
         run.openSource(folder / "a.txt");
         run.createResult(folder / "b.txt");
-        EXPECT_EQ(run.filterRecords(), 1);
+        removal::UnwatchedProgress unwatched;
+        EXPECT_EQ(run.filterRecords(unwatched).kept, 1) << "pass " << pass;
+        EXPECT_EQ(readFile(folder / "b.txt"), "H\r\nWP,1,a,b,c,\r\n");
         run.abandon();
         run.abandon();
     }
@@ -202,7 +207,8 @@ TEST(FilterLines, AWriteFailureKeepsEverythingThatFit) {
     testing_support::MemorySink sink(10);
     KeyTable keys;
     try {
-        removal::filterLines(source, sink, keys, "ddd.txt");
+        removal::UnwatchedProgress unwatched;
+        removal::filterSource(source, sink, keys, "ddd.txt", unwatched, 0);
         FAIL() << "no failure raised";
     } catch (const RunFailure& failure) {
         EXPECT_EQ(failure.kind(), FailureKind::WriteFailed);

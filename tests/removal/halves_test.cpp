@@ -32,28 +32,28 @@ struct Ending {
 
 // Halves forced whatever the size and the processors, the second half in
 // stretches of `stretch` bytes.
-removal::FilterSizes inHalves(std::uint64_t stretch, std::size_t keptBytesLimit = std::size_t{1} << 20) {
-    removal::FilterSizes sizes;
-    sizes.halvesFrom = 0;
-    sizes.halvesNeedAnIdleProcessor = false;
-    sizes.halfStretch = stretch;
-    sizes.halfKeptBytesLimit = keptBytesLimit;
-    return sizes;
+removal::FilterSettings inHalves(std::uint64_t stretch, std::size_t keptBytesLimit = std::size_t{1} << 20) {
+    removal::FilterSettings settings;
+    settings.halves.from = 0;
+    settings.halves.needsAnIdleProcessor = false;
+    settings.halves.stretch = stretch;
+    settings.halves.keptBytesLimit = keptBytesLimit;
+    return settings;
 }
 
-removal::FilterSizes onOneThread() {
-    removal::FilterSizes sizes;
-    sizes.halvesFrom = static_cast<std::uint64_t>(-1);
-    return sizes;
+removal::FilterSettings onOneThread() {
+    removal::FilterSettings settings;
+    settings.halves = removal::HalvingPolicy::never();
+    return settings;
 }
 
-Ending run(MemorySource& source, const removal::FilterSizes& sizes, removal::RunProgress& progress) {
+Ending run(MemorySource& source, const removal::FilterSettings& settings, removal::RunProgress& progress) {
     testing_support::MemorySink output;
     removal::KeyTable keys;
     Ending ending;
     try {
         const removal::FilterOutcome outcome =
-            removal::filterLines(source, output, keys, "ddd.txt", progress, source.size(), sizes);
+            removal::filterSource(source, output, keys, "ddd.txt", progress, source.size(), settings);
         ending.kept = outcome.kept;
         ending.cancelled = outcome.cancelled;
     } catch (const removal::RunFailure& failure) {
@@ -64,11 +64,11 @@ Ending run(MemorySource& source, const removal::FilterSizes& sizes, removal::Run
     return ending;
 }
 
-Ending run(const std::string& bytes, const removal::FilterSizes& sizes, std::vector<std::size_t> pieces = {},
+Ending run(const std::string& bytes, const removal::FilterSettings& settings, std::vector<std::size_t> pieces = {},
            std::uint64_t failFrom = MemorySource::never) {
     MemorySource source(bytes, std::move(pieces), failFrom);
     removal::UnwatchedProgress unwatched;
-    return run(source, sizes, unwatched);
+    return run(source, settings, unwatched);
 }
 
 void expectSameEnding(const Ending& actual, const Ending& expected, const std::string& what) {
@@ -85,19 +85,19 @@ TEST(Halves, RandomSourcesEndAsOnOneThread) {
         if (seed % 3 == 0) source += testing_support::troublesomeSource(random);
         const oracle::Outcome expected = oracle::removeDuplicates(source);
 
-        removal::FilterSizes sizes = inHalves(std::uniform_int_distribution<std::uint64_t>(0, 300)(random),
+        removal::FilterSettings settings = inHalves(std::uniform_int_distribution<std::uint64_t>(0, 300)(random),
                                               seed % 5 == 0 ? 40 : std::size_t{1} << 20);
         if (seed % 2 == 0) {
-            sizes.readBlock = std::uniform_int_distribution<std::size_t>(1, 200)(random);
-            sizes.writeBuffer = std::uniform_int_distribution<std::size_t>(1, 100)(random);
+            settings.sizes.readBlock = std::uniform_int_distribution<std::size_t>(1, 200)(random);
+            settings.sizes.writeBuffer = std::uniform_int_distribution<std::size_t>(1, 100)(random);
         }
         const auto methods = removal::supportedScanMethods();
-        sizes.scanMethod = methods[seed % methods.size()];
+        settings.scanMethod = methods[seed % methods.size()];
         std::vector<std::size_t> pieces;
         if (seed % 4 == 1)
             for (int i = 0; i < 6; ++i) pieces.push_back(std::uniform_int_distribution<std::size_t>(1, 120)(random));
 
-        const Ending actual = run(source, sizes, pieces);
+        const Ending actual = run(source, settings, pieces);
         ASSERT_EQ(actual.failure, expected.failure) << "seed " << seed;
         ASSERT_EQ(actual.result, expected.result) << "seed " << seed;
         if (!expected.failure) {
@@ -154,9 +154,9 @@ TEST_P(HalvesTrouble, EndsAsOnOneThread) {
     for (const std::uint64_t stretch : {std::uint64_t{0}, std::uint64_t{64}, std::uint64_t{4096}})
         for (const std::size_t limit : {std::size_t{30}, std::size_t{1} << 20})
             for (const std::size_t block : {std::size_t{7}, std::size_t{256}, removal::LineReader::defaultBlockSize}) {
-                removal::FilterSizes sizes = inHalves(stretch, limit);
-                sizes.readBlock = block;
-                expectSameEnding(run(source, sizes), oneThread,
+                removal::FilterSettings settings = inHalves(stretch, limit);
+                settings.sizes.readBlock = block;
+                expectSameEnding(run(source, settings), oneThread,
                                  "stretch " + std::to_string(stretch) + ", limit " + std::to_string(limit) +
                                      ", block " + std::to_string(block));
             }
@@ -181,12 +181,12 @@ TEST(Halves, ProgressCountsBothHalvesAndAStopLeavesWholeLinesOfTheResult) {
     // Every key new: the result grows all along.
     const std::string source = "H\r\n" + records(0, 3000, "", 3000);
     const std::string fullResult = oracle::removeDuplicates(source).result;
-    removal::FilterSizes sizes = inHalves(2000);
-    sizes.readBlock = 512;
+    removal::FilterSettings settings = inHalves(2000);
+    settings.sizes.readBlock = 512;
 
     MemorySource whole(source);
     ScriptedProgress counting;
-    const Ending ended = run(whole, sizes, counting);
+    const Ending ended = run(whole, settings, counting);
     EXPECT_EQ(ended.result, fullResult);
     ASSERT_GE(counting.consumed.size(), 3u);
     for (std::size_t call = 1; call < counting.consumed.size(); ++call)
@@ -197,7 +197,7 @@ TEST(Halves, ProgressCountsBothHalvesAndAStopLeavesWholeLinesOfTheResult) {
         MemorySource stopped(source);
         ScriptedProgress progress;
         progress.stopAt = stopAt;
-        const Ending ending = run(stopped, sizes, progress);
+        const Ending ending = run(stopped, settings, progress);
         if (!ending.cancelled) continue;  // asked once everything was read: too late to matter
         EXPECT_EQ(fullResult.compare(0, ending.result.size(), ending.result), 0) << "stop at " << stopAt;
         EXPECT_EQ(ending.result.substr(ending.result.size() - 2), "\r\n") << "stop at " << stopAt;

@@ -1,4 +1,4 @@
-#include "removal/key_table.h"
+#include "removal/record_file/key_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
-#include "removal/line_reader.h"
+#include "removal/record_file/line_reader.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 #include <algorithm>
 #include <random>
@@ -222,14 +224,28 @@ TEST(ScanMethods, PlainAndTheWidestAreAmongThoseRun) {
     ASSERT_FALSE(methods.empty());
     EXPECT_EQ(methods.front(), ScanMethod::Plain);
     EXPECT_EQ(methods.back(), removal::bestScanMethod());
+    const auto rows = removal::scanImplementations();
     EXPECT_EQ(methods.size(), static_cast<std::size_t>(std::count_if(
-                                  removal::builtScanMethods().begin(), removal::builtScanMethods().end(),
-                                  [](ScanMethod method) { return removal::cpuRuns(method); })));
+                                  rows.begin(), rows.end(), [](const auto& row) { return row.cpuRuns(); })));
+    for (const auto& row : rows) {
+        EXPECT_EQ(removal::implementationNamed(row.name), &row);
+        EXPECT_EQ(removal::implementationOf(row.method), &row);
+    }
+    EXPECT_EQ(removal::implementationNamed("mmx"), nullptr);
 }
 
-// Every method lists the same marks as the plain one, on random blocks rich
-// in carriage returns, line feeds and commas.
-TEST(ScanMethods, EveryMethodMarksAsThePlainOne) {
+// Each row of the table of scanning methods: where this processor runs it, it
+// lists the same marks as the plain one, on random blocks rich in carriage
+// returns, line feeds and commas; where it doesn't, asking for it is refused
+// rather than quietly answered by another method.
+class EachScanMethod : public ::testing::TestWithParam<removal::ScanImplementation> {};
+
+TEST_P(EachScanMethod, MarksAsThePlainOneOrIsRefused) {
+    const removal::ScanImplementation& row = GetParam();
+    if (!row.cpuRuns()) {
+        EXPECT_THROW(removal::BlockIndex(64, row.method), std::invalid_argument);
+        return;
+    }
     std::mt19937 random(7);
     std::uniform_int_distribution<int> byte(0, 15);
     for (int round = 0; round < 300; ++round) {
@@ -242,19 +258,21 @@ TEST(ScanMethods, EveryMethodMarksAsThePlainOne) {
         const std::size_t firstLineStart = size > 0 && block[0] == '\n' ? 1 : 0;
         removal::BlockIndex expected(size, ScanMethod::Plain);
         expected.mark(block.data(), size, firstLineStart);
-        for (const ScanMethod method : removal::supportedScanMethods()) {
-            removal::BlockIndex index(size, method);
-            index.mark(block.data(), size, firstLineStart);
-            ASSERT_EQ(index.count(), expected.count()) << removal::scanMethodName(method);
-            for (std::size_t k = 0; k <= index.count(); ++k) {
-                ASSERT_EQ(index[k].end, expected[k].end);
-                ASSERT_EQ(index[k].commaCount, expected[k].commaCount);
-                if (index[k].commaCount == removal::LineMark::commasUnknown) continue;
-                for (std::size_t c = 0; c < index[k].commaCount; ++c)
-                    ASSERT_EQ(index[k].commaAt[c], expected[k].commaAt[c]);
-            }
+        removal::BlockIndex index(size, row.method);
+        index.mark(block.data(), size, firstLineStart);
+        ASSERT_EQ(index.count(), expected.count());
+        for (std::size_t k = 0; k <= index.count(); ++k) {
+            ASSERT_EQ(index[k].end, expected[k].end);
+            ASSERT_EQ(index[k].commaCount, expected[k].commaCount);
+            if (index[k].commaCount == removal::LineMark::commasUnknown) continue;
+            for (std::size_t c = 0; c < index[k].commaCount; ++c)
+                ASSERT_EQ(index[k].commaAt[c], expected[k].commaAt[c]);
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, EachScanMethod, ::testing::ValuesIn(removal::scanImplementations().begin(),
+                                                                      removal::scanImplementations().end()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "removal/line_writer.h"
+#include "removal/record_file/line_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "removal/record_fields.h"
+#include "removal/record_file/record_fields.h"
 
 #include <gtest/gtest.h>
 

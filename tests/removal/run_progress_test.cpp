@@ -60,8 +60,8 @@ MemoryRun runInMemory(const std::string& source, removal::RunProgress& progress,
     testing_support::MemorySink output;
     removal::KeyTable keys;
     MemoryRun run;
-    run.outcome = removal::filterLines(input, output, keys, "ddd.txt", progress, source.size(),
-                                       removal::FilterSizes{block, 100});
+    run.outcome = removal::filterSource(input, output, keys, "ddd.txt", progress, source.size(),
+                                        removal::FilterSettings{{block, 100}, removal::bestScanMethod(), {}});
     run.result = output.bytes();
     run.bytesRead = input.bytesHandedOut();
     return run;

@@ -1,0 +1,40 @@
+#include "removal/files/source_file.h"
+
+#include "removal/run_failure.h"
+
+namespace removal {
+
+void SourceFile::open(const std::filesystem::path& path) {
+    path_ = path;
+    system::File file;
+    if (const system::Error error = system::openForReading(path, file)) {
+        if (error.kind == system::ErrorKind::NotFound) throw sourceNotFound(path);
+        throw sourceUnreadable(path, system::errorText(error));
+    }
+    system::FileStatus status;
+    if (const system::Error error = system::statusOf(file, status)) throw sourceUnreadable(path, system::errorText(error));
+    if (status.kind == system::FileKind::Folder) throw sourceUnreadable(path, "это папка, а не файл");
+    if (status.kind != system::FileKind::Regular)
+        throw sourceUnreadable(path, "это не обычный файл, а канал или устройство");
+    if (const system::Error error = system::allowWaiting(file)) throw sourceUnreadable(path, system::errorText(error));
+    system::adviseSequential(file);
+
+    status_ = status;
+    file_ = std::move(file);
+}
+
+std::size_t SourceFile::readBlock(char* buffer, std::size_t capacity) {
+    std::size_t got = 0;
+    if (const system::Error error = system::readSome(file_, buffer, capacity, got))
+        throw sourceUnreadable(path_, system::errorText(error));
+    return got;
+}
+
+std::size_t SourceFile::readAt(std::uint64_t offset, char* buffer, std::size_t capacity) {
+    std::size_t got = 0;
+    if (const system::Error error = system::readAt(file_, offset, buffer, capacity, got))
+        throw sourceUnreadable(path_, system::errorText(error));
+    return got;
+}
+
+}  // namespace removal
