@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "removal/run_progress.h"
+#include "removal/filter/run_progress.h"
 
 namespace window_win32 {
 
