@@ -55,7 +55,9 @@ Error errorFrom(DWORD code) noexcept {
 Error errorOfKind(ErrorKind kind) noexcept {
     switch (kind) {
     case ErrorKind::None: return {};
-    case ErrorKind::NotFound: return {kind, ERROR_FILE_NOT_FOUND};
+    // A file created where a folder on the way is missing: the one NotFound
+    // that the core asks about by number.
+    case ErrorKind::NotFound: return {kind, ERROR_PATH_NOT_FOUND};
     case ErrorKind::IsFolder: return {kind, ERROR_DIRECTORY};
     case ErrorKind::NoReader: return {kind, ERROR_PIPE_NOT_CONNECTED};
     case ErrorKind::AccessDenied: return {kind, ERROR_ACCESS_DENIED};

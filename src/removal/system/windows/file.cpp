@@ -102,8 +102,13 @@ Error openForReading(const std::filesystem::path& path, File& file) {
     // Read sharing only: while the run reads the source, nobody may write it,
     // this program included, under any of its names.
     const std::wstring name = windows::systemPath(path);
-    const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    // A folder opens only as a folder; it is then told for what it is, as
+    // everywhere else.
+    if (handle == INVALID_HANDLE_VALUE && isFolder(name))
+        handle = ::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return openFailure(name);
     return windows::adopt(handle, file);
 }

@@ -1,0 +1,5 @@
+# Cases of the core suite that need what only Linux has; the Windows suite
+# runs without them (a gtest negative filter, ':'-separated). The existence
+# table makes symbolic links (a privilege on Windows) and a folder named
+# with a star (no valid name there); the Windows table has its own.
+set(linux_only_cases "Paths/ResultExists.*")
