@@ -41,16 +41,28 @@ void runRemoval(RemovalView& view) {
     const std::filesystem::path sourcePath = system::pathFromUtf8(sourceText);
     const std::filesystem::path resultPath = system::pathFromUtf8(resultText);
 
+    // Each step that touches a file goes through the view, which may keep the
+    // window alive meanwhile; the question stays between them, on the view.
+    // A stop asked for during one of them ends the run before the result is
+    // written to.
     FilterRun run;
-    run.openSource(sourcePath);  // a missing source is reported before any question
+    const auto stopped = [&] {
+        view.runFileStep([&] { run.abandon(); });
+        view.showInfo("Удаление прервано. В итоговый файл «" + resultText + "» ничего не записано.");
+    };
+    // a missing source is reported before any question
+    if (!view.runFileStep([&] { run.openSource(sourcePath); })) return stopped();
 
-    if (view.overwriteWithoutAsking() == 0 && resultExists(resultPath)) {
+    bool exists = false;
+    if (view.overwriteWithoutAsking() == 0 && !view.runFileStep([&] { exists = resultExists(resultPath); }))
+        return stopped();
+    if (exists) {
         if (view.askYesNo("Можно ли затереть существующий итоговый файл " + resultText) == Answer::No) {
-            run.abandon();
+            view.runFileStep([&] { run.abandon(); });
             return;
         }
     }
-    run.createResult(resultPath);
+    if (!view.runFileStep([&] { run.createResult(resultPath); })) return stopped();
     FilterOutcome outcome;
     view.runLong([&](RunProgress& progress) { outcome = run.filterRecords(progress); });
     if (outcome.cancelled) {

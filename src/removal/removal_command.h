@@ -1,5 +1,19 @@
 #pragma once
 
+// The removal core's entry point. What a press of the button sets going:
+//   removal_command   runRemoval: checks the paths (text becomes a path here),
+//                     opens the source, asks, creates the result, reports n + 2
+//   filter_run        FilterRun: owns both files and the key table for one run
+//   files/            SourceFile reads; ResultFile gathers the lines and puts
+//                     them in place only once the source has been read
+//   filter/           filterSource: the header, then RecordFilter decides each
+//                     line (a second thread takes the back half of a large
+//                     source) and hands the kept ones to a RecordSink
+//   record_file/      the format (record_format.h), LineReader with BlockIndex,
+//                     record fields and keys, KeyTable, LineWriter
+//   system/system.h   the one seam to the operating system (posix/, windows/)
+// Failures are RunFailure (run_failure.h), raised where they arise.
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -28,6 +42,18 @@ public:
     virtual void runLong(const std::function<void(RunProgress&)>& work) {
         UnwatchedProgress unwatched;
         work(unwatched);
+    }
+
+    // Carries out a step that touches the file system but tells no progress:
+    // opening the source, the test whether the result exists, creating the
+    // result, closing the source after a No. A slow or dead mount can hold
+    // any of them, so a window may run them elsewhere meanwhile. Returns false
+    // when the user asked to stop while it ran; the step has run to its end
+    // all the same (a system call can't be taken back). Lets the step's
+    // exception through. By default it runs here and can't be stopped.
+    virtual bool runFileStep(const std::function<void()>& step) {
+        step();
+        return true;
     }
 };
 

@@ -1,5 +1,7 @@
 #include "window/frm2.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -41,10 +43,23 @@ QFont textBoxFont() {
     return font;
 }
 
+// Screen readers take a plain top-level widget for a filler and don't
+// announce its title; the main window is a window.
+QAccessibleInterface* mainWindowAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("window::frm2") && object != nullptr && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 }  // namespace
 
 frm2::frm2(QWidget* parent)
     : QWidget(parent), failureExit_([](int status) { QCoreApplication::exit(status); }) {
+    static const bool accessibleAsWindow = [] {
+        QAccessible::installFactory(mainWindowAccessible);
+        return true;
+    }();
+    static_cast<void>(accessibleAsWindow);
     setObjectName(QStringLiteral("frm2"));
     setWindowTitle(QString::fromUtf8(applicationTitle));
     setFont(windowFont());
@@ -126,8 +141,16 @@ removal::Answer frm2::askYesNo(const std::string& text) {
     return box.exec() == QMessageBox::Yes ? removal::Answer::Yes : removal::Answer::No;
 }
 
-void frm2::runLong(const std::function<void(removal::RunProgress&)>& work) {
-    LongRun run(*this, waitCursor_, longRunTiming_);
+void frm2::runLong(const std::function<void(removal::RunProgress&)>& work) { runOffTheWindowsThread(work); }
+
+bool frm2::runFileStep(const std::function<void()>& step) {
+    return runOffTheWindowsThread([&](removal::RunProgress&) { step(); });
+}
+
+bool frm2::runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work) {
+    // The name as typed, its folder left out: the dialog is narrow.
+    const QString source = txtBox[0]->text();
+    LongRun run(*this, waitCursor_, longRunTiming_, source.mid(source.lastIndexOf(QLatin1Char('/')) + 1));
     longRun_ = &run;
     try {
         run.run(work);
@@ -136,6 +159,7 @@ void frm2::runLong(const std::function<void(removal::RunProgress&)>& work) {
         throw;
     }
     longRun_ = nullptr;
+    return !run.stopAsked();
 }
 
 // Closing the window ends the program, but never in the middle of a run: the

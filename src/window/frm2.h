@@ -15,7 +15,6 @@ class QPushButton;
 
 namespace window {
 
-class LongRun;
 class WaitCursor;
 
 // The application's title, borne by the window and every message box.
@@ -38,6 +37,8 @@ public:
     removal::Answer askYesNo(const std::string& text) override;
     // On a thread of its own, with the progress dialog once it takes long.
     void runLong(const std::function<void(removal::RunProgress&)>& work) override;
+    // Likewise: a dead mount holds that thread, never the window's.
+    bool runFileStep(const std::function<void()>& step) override;
 
     // What ends the application after the failure report; tests replace it.
     void setFailureExit(std::function<void(int status)> exit) { failureExit_ = std::move(exit); }
@@ -58,6 +59,8 @@ protected:
 
 private:
     void reportFailure(const QString& description);
+    // Runs `work` on a thread of its own; false when the user asked to stop.
+    bool runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work);
 
     WaitCursor* waitCursor_ = nullptr;  // set while a run works
     std::function<void(int)> failureExit_;

@@ -66,8 +66,8 @@ bool SharedProgress::blockRead(std::uint64_t bytesConsumed, std::uint64_t source
     return !stopAsked();
 }
 
-LongRun::LongRun(QWidget& window, WaitCursor* waitCursor, const LongRunTiming& timing)
-    : window_(window), waitCursor_(waitCursor), timing_(timing) {}
+LongRun::LongRun(QWidget& window, WaitCursor* waitCursor, const LongRunTiming& timing, const QString& sourceName)
+    : window_(window), waitCursor_(waitCursor), timing_(timing), sourceName_(sourceName) {}
 
 LongRun::~LongRun() { takeDialogDown(); }
 
@@ -106,18 +106,28 @@ void LongRun::requestStop() {
 }
 
 void LongRun::look() {
-    if (!dialog_ && timing_.now() - started_ >= timing_.dialogDelay) showDialog();
-    if (dialog_) dialog_->showRead(progress_.bytesConsumed(), progress_.sourceSize());
+    const auto now = timing_.now();
+    pace_.note(now, progress_.bytesConsumed());
+    if (!dialog_ && now - started_ >= timing_.dialogDelay) showDialog();
+    if (dialog_) showProgress();
+}
+
+void LongRun::showProgress() {
+    const std::uint64_t consumed = progress_.bytesConsumed();
+    const std::uint64_t size = progress_.sourceSize();
+    const std::optional<double> rate = pace_.bytesPerSecond();
+    const QString pace = rate && size > 0 ? paceText(*rate, size > consumed ? size - consumed : 0) : QString();
+    dialog_->showRead(consumed, size, pace);
 }
 
 void LongRun::showDialog() {
     // The dialog takes the wait cursor's place: over the window only.
     if (waitCursor_) waitCursor_->suspend();
     cover_ = new WaitCursorCover(window_);
-    dialog_ = new RunProgressDialog(&window_);
+    dialog_ = new RunProgressDialog(&window_, sourceName_);
     connect(dialog_, &RunProgressDialog::stopRequested, this, &LongRun::requestStop);
     if (progress_.stopAsked()) dialog_->reject();
-    dialog_->showRead(progress_.bytesConsumed(), progress_.sourceSize());
+    showProgress();
     dialog_->show();
     dialog_->activateWindow();
 }

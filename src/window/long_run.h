@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "removal/filter/run_progress.h"
+#include "window/progress_texts.h"
 
 class QWidget;
 
@@ -51,7 +52,8 @@ class LongRun : public QObject {
     Q_OBJECT
 
 public:
-    LongRun(QWidget& window, WaitCursor* waitCursor, const LongRunTiming& timing);
+    // `sourceName`: the source's file name, for the dialog.
+    LongRun(QWidget& window, WaitCursor* waitCursor, const LongRunTiming& timing, const QString& sourceName);
     ~LongRun() override;
 
     // Returns once `work` has returned; its exception, if any, comes out
@@ -60,10 +62,12 @@ public:
 
     // Asks the work to stop at its next line boundary.
     void requestStop();
+    bool stopAsked() const noexcept { return progress_.stopAsked(); }
 
 private:
     void look();
     void showDialog();
+    void showProgress();
     void takeDialogDown();
 
     QWidget& window_;
@@ -71,6 +75,8 @@ private:
     const LongRunTiming& timing_;
     std::chrono::steady_clock::time_point started_;
     SharedProgress progress_;
+    ReadingPace pace_;
+    QString sourceName_;
     QPointer<RunProgressDialog> dialog_;
     QPointer<WaitCursorCover> cover_;
 };

@@ -1,5 +1,6 @@
 #include "window/path_chooser.h"
 
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -7,10 +8,19 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include "window/path_field.h"
+
 namespace window {
 
 PathChooser::PathChooser(QLineEdit* field, PathRole role) : QObject(field), field_(field), role_(role) {
     field->installEventFilter(this);
+    choose_ = new QAction(QString::fromUtf8(chooseFileEntry), this);
+    choose_->setShortcut(QKeySequence::Open);
+    // Ctrl+O in this field only: each field chooses for itself.
+    choose_->setShortcutContext(Qt::WidgetShortcut);
+    field->addAction(choose_);
+    // Queued: a menu is gone before the dialog comes up.
+    connect(choose_, &QAction::triggered, this, &PathChooser::choose, Qt::QueuedConnection);
 }
 
 bool PathChooser::eventFilter(QObject* watched, QEvent* event) {
@@ -19,9 +29,7 @@ bool PathChooser::eventFilter(QObject* watched, QEvent* event) {
     QMenu* menu = field_->createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addSeparator();
-    QAction* choose = menu->addAction(QString::fromUtf8(chooseFileEntry));
-    // Queued: the menu is gone before the dialog comes up.
-    connect(choose, &QAction::triggered, this, &PathChooser::choose, Qt::QueuedConnection);
+    menu->addAction(choose_);  // with its shortcut beside it
     menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
     return true;
 }
@@ -44,11 +52,13 @@ void PathChooser::choose() {
     const QFileInfo typed(QDir::current(), text);
     const bool folderThere = !text.isEmpty() && typed.absoluteDir().exists();
     dialog.setDirectory(folderThere ? typed.absolutePath() : QDir::currentPath());
+    dialog.setNameFilters({QString::fromUtf8("Текстовые файлы (*.txt)"), QString::fromUtf8("Все файлы (*)")});
+    // A name that isn't .txt shows with all files.
+    if (!text.endsWith(QLatin1String(".txt"))) dialog.selectNameFilter(QString::fromUtf8("Все файлы (*)"));
+    // The field's own name, selected, to keep or to type over.
+    if (folderThere && !typed.fileName().isEmpty()) dialog.selectFile(typed.fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    // Through the editing commands, so that Undo brings the old text back.
-    field_->selectAll();
-    field_->insert(dialog.selectedFiles().constFirst());
-    field_->setFocus(Qt::OtherFocusReason);
+    putPathInField(field_, dialog.selectedFiles().constFirst());
 }
 
 }  // namespace window

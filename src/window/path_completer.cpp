@@ -67,6 +67,11 @@ QString PathCompleter::pathFromIndex(const QModelIndex& index) const {
 }
 
 void PathCompleter::typed(const QString& text) {
+    // Read-only while the program puts a path in the field: not typing.
+    if (field_->isReadOnly()) {
+        typed_.clear();
+        return;
+    }
     typed_ = text;
     requestFoldersOf(text);
 }

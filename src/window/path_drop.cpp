@@ -6,6 +6,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "window/path_field.h"
+
 namespace window {
 
 namespace {
@@ -46,10 +48,7 @@ bool PathDropFilter::eventFilter(QObject* watched, QEvent* event) {
         }
         drop->acceptProposedAction();
         if (event->type() == QEvent::Drop) {
-            // Through the editing commands, so that Undo brings the old text back.
-            field_->selectAll();
-            field_->insert(path);
-            field_->setFocus(Qt::OtherFocusReason);
+            putPathInField(field_, path);
         }
         return true;
     }

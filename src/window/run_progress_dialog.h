@@ -10,21 +10,24 @@ class QPushButton;
 
 namespace window {
 
-// Shows how much of the source a long run has read, with the button
-// "Отмена". Escape, the button and closing the dialog all ask the run to
-// stop; the dialog then stays up, saying so, until the run has ended, and
+// Shows how far a long run is: the source's name, how much of it has been
+// read, and, once the pace is steady, the speed and the time left; with the
+// button "Отмена". Escape, the button and closing the dialog all ask the run
+// to stop; the dialog then stays up, saying so, until the run has ended, and
 // its owner takes it down.
 class RunProgressDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit RunProgressDialog(QWidget* owner);
+    RunProgressDialog(QWidget* owner, const QString& sourceName);
 
-    void showRead(std::uint64_t bytesConsumed, std::uint64_t sourceSize);
-    bool stopAsked() const noexcept { return stopAsked_; }
+    // Nothing read yet (sourceSize 0): a busy bar. `pace` may be empty.
+    void showRead(std::uint64_t bytesConsumed, std::uint64_t sourceSize, const QString& pace = {});
 
     QLabel* text = nullptr;
     QProgressBar* bar = nullptr;
+    QLabel* amount = nullptr;
+    QLabel* pace = nullptr;
     QPushButton* cancel = nullptr;
 
 signals:

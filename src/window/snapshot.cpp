@@ -5,19 +5,25 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "window/application.h"
 #include "window/frm2.h"
+#include "window/progress_texts.h"
 #include "window/run_progress_dialog.h"
 
 namespace {
 
-// The window and, to its right, the dialog a third of the way through the
-// source, on a transparent ground.
+// The window and, to its right, the dialog about a third of the way through
+// the source, on a transparent ground.
 QPixmap longRunPicture(window::frm2& mainWindow) {
-    window::RunProgressDialog dialog(&mainWindow);
-    dialog.showRead(37, 100);
+    window::RunProgressDialog dialog(&mainWindow, QStringLiteral("ddd.txt"));
+    // 900 MB of 2,4 GB, read at 45 MB/s.
+    constexpr std::uint64_t megabyte = 1 << 20;
+    constexpr std::uint64_t size = 2458 * megabyte;
+    constexpr std::uint64_t read = 900 * megabyte;
+    dialog.showRead(read, size, window::paceText(45.0 * megabyte, size - read));
     dialog.show();
     QApplication::processEvents();
     const QPixmap windowPicture = mainWindow.grab();

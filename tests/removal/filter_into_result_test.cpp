@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <string>
 #include <vector>
 
@@ -33,7 +35,7 @@ public:
     }
     void commit() override {
         events.push_back("commit");
-        if (failCommit) throw removal::writeFailed("/r/ddd_new.txt", "Ошибка ввода/вывода");
+        if (failCommit) throw removal::writeFailed("/r/ddd_new.txt", EIO);
     }
     void close() override { events.push_back("close"); }
     void closeQuietly() noexcept override { events.push_back("close quietly"); }
@@ -86,7 +88,7 @@ TEST_P(FilterIntoResult, CommitsAndClosesBeforeTheOutcomeGoesOn) {
     EXPECT_EQ(failure, order.failure) << description;
     EXPECT_EQ(eventsAtOutcome, order.events);
     if (order.alsoNamed != nullptr) {
-        EXPECT_NE(description.find("Ошибка ввода/вывода"), std::string::npos) << description;
+        EXPECT_NE(description.find(removal::systemErrorText(EIO)), std::string::npos) << description;
         EXPECT_NE(description.find(order.alsoNamed), std::string::npos) << description;
     }
 }

@@ -2,11 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/magic.h>
-#include <sys/statfs.h>
-#include <unistd.h>
-
 #include <string>
 
 #include "removal/run_failure.h"
@@ -161,30 +156,6 @@ TEST(FilterRun, AFileTakenInTwoHalvesEndsAsOnOneThread) {
     }
 }
 
-TEST(SourceFile, TellsWhetherItsBytesAreInMemory) {
-    // Two threads read a source only from memory: never from a device where
-    // two streams of reads would make each other wait.
-    TempFolder folder;
-    writeFile(folder / "big.txt", std::string(std::size_t{4} << 20, 'x'));
-    removal::SourceFile source;
-    source.open(folder / "big.txt");
-    EXPECT_TRUE(source.bytesInMemory()) << "just written";
-    struct statfs where {};
-    ASSERT_EQ(::statfs(folder.path().c_str(), &where), 0);
-    if (where.f_type == TMPFS_MAGIC) GTEST_SKIP() << "a tmpfs file is always in memory";
-    // Out of the cache: written to the disk, then dropped. The kernel may
-    // keep pages that it still holds in its per-processor batches, so the
-    // dropping is asked for again until it has taken.
-    bool inMemory = true;
-    for (int attempt = 0; attempt < 100 && inMemory; ++attempt) {
-        if (attempt > 0) ::usleep(20000);
-        ASSERT_EQ(::fdatasync(static_cast<int>(source.file().handle())), 0);
-        ASSERT_EQ(::posix_fadvise(static_cast<int>(source.file().handle()), 0, 0, POSIX_FADV_DONTNEED), 0);
-        inMemory = source.bytesInMemory();
-    }
-    EXPECT_FALSE(inMemory);
-}
-
 TEST(FilterRun, EachRunStartsWithAnEmptyTable) {
     TempFolder folder;
     writeFile(folder / "a.txt", "H\r\nWP,1,a,b,c,\r\n");
@@ -200,20 +171,6 @@ TEST(FilterRun, EachRunStartsWithAnEmptyTable) {
         run.abandon();
         run.abandon();
     }
-}
-
-TEST(FilterLines, AWriteFailureKeepsEverythingThatFit) {
-    testing_support::MemorySource source("H\r\nWP,1,a,b,c,\r\nWP,2,a,b,d,\r\n");
-    testing_support::MemorySink sink(10);
-    KeyTable keys;
-    try {
-        removal::UnwatchedProgress unwatched;
-        removal::filterSource(source, sink, keys, "ddd.txt", unwatched, 0);
-        FAIL() << "no failure raised";
-    } catch (const RunFailure& failure) {
-        EXPECT_EQ(failure.kind(), FailureKind::WriteFailed);
-    }
-    EXPECT_EQ(sink.bytes(), "H\r\nWP,1,a,");
 }
 
 }  // namespace

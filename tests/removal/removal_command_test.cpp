@@ -118,6 +118,92 @@ TEST_F(RemovalCommand, CheckedOrGreyedBoxOverwritesWithoutAsking) {
     }
 }
 
+// Every step that touches a file goes through the view, in the order of
+// effects, with the question between them on the view's own thread.
+struct FileStepCase {
+    const char* name;
+    bool resultExists;
+    int checkState;
+    std::vector<Answer> answers;
+    std::vector<std::string> timeline;  // "%r" stands for the result's path
+};
+
+class RemovalCommandFileSteps : public RemovalCommand, public ::testing::WithParamInterface<FileStepCase> {};
+
+TEST_P(RemovalCommandFileSteps, GoThroughTheViewAroundTheQuestion) {
+    const FileStepCase& c = GetParam();
+    if (c.resultExists) writeFile(result(), "old\r\n");
+    view.checkState = c.checkState;
+    view.answers.assign(c.answers.begin(), c.answers.end());
+    // Nothing is open before the first step, and the source is open by the
+    // question: the steps really are the work.
+    bool sourceOpenAtFirstStep = true;
+    const int before = openDescriptorCount();
+    view.duringFileStep = [&](int step) {
+        if (step == 1) sourceOpenAtFirstStep = openDescriptorCount() != before;
+    };
+    removal::runRemoval(view);
+    std::vector<std::string> expected;
+    for (std::string entry : c.timeline) {
+        if (const auto at = entry.find("%r"); at != std::string::npos) entry.replace(at, 2, result());
+        expected.push_back(entry);
+    }
+    EXPECT_EQ(view.timeline, expected);
+    EXPECT_FALSE(sourceOpenAtFirstStep);
+    EXPECT_EQ(openDescriptorCount(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Order, RemovalCommandFileSteps,
+    ::testing::Values(
+        FileStepCase{"NewResult", false, 0, {}, {"step", "step", "step", "info: Сформировано 4 строк."}},
+        FileStepCase{"ExistingResultYes", true, 0, {Answer::Yes},
+                     {"step", "step", "ask: Можно ли затереть существующий итоговый файл %r", "step",
+                      "info: Сформировано 4 строк."}},
+        FileStepCase{"ExistingResultNo", true, 0, {Answer::No},
+                     {"step", "step", "ask: Можно ли затереть существующий итоговый файл %r", "step"}},
+        FileStepCase{"BoxChecked", true, 1, {}, {"step", "step", "info: Сформировано 4 строк."}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A stop asked for while a file step hangs (a dead mount) ends the run once
+// the step returns: both files closed, nothing written to the result.
+struct StopDuringStepCase {
+    const char* name;
+    bool resultExists;
+    int stopDuring;
+};
+
+class RemovalCommandStopDuringStep : public RemovalCommand,
+                                     public ::testing::WithParamInterface<StopDuringStepCase> {};
+
+TEST_P(RemovalCommandStopDuringStep, EndsTheRunWithoutWritingTheResult) {
+    const StopDuringStepCase& c = GetParam();
+    if (c.resultExists) writeFile(result(), "old\r\n");
+    view.answers = {Answer::Yes};
+    view.stopDuringFileStep = c.stopDuring;
+    const int before = openDescriptorCount();
+    removal::runRemoval(view);
+    EXPECT_EQ(view.messages.back(),
+              "info: Удаление прервано. В итоговый файл «" + result() + "» ничего не записано.");
+    EXPECT_EQ(view.messages.front().rfind("info: Сформировано", 0), std::string::npos);
+    if (c.resultExists)
+        EXPECT_EQ(readFile(result()), "old\r\n");
+    else
+        EXPECT_TRUE(!std::filesystem::exists(result()) || readFile(result()).empty());
+    EXPECT_EQ(readFile(source()), sampleSource);
+    EXPECT_EQ(openDescriptorCount(), before);
+    EXPECT_TRUE(view.bytesConsumedSeen.empty()) << "the filter ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, RemovalCommandStopDuringStep,
+    ::testing::Values(StopDuringStepCase{"OpeningTheSource", false, 1},
+                      StopDuringStepCase{"OpeningTheSourceOfAnExistingResult", true, 1},
+                      StopDuringStepCase{"TestingTheResult", true, 2},
+                      StopDuringStepCase{"CreatingANewResult", false, 3},
+                      StopDuringStepCase{"CreatingOverAnExistingResult", true, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(RemovalCommand, MissingSourceFailsBeforeAnyQuestion) {
     writeFile(result(), "old");
     view.texts[0] = (folder / "missing.txt").string();

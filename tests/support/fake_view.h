@@ -25,21 +25,41 @@ public:
     // to stop; -1: never asked to stop.
     int stopAfterBlocks = -1;
 
+    // The file steps run so far; the user asks to stop during the one with
+    // this number (from 1); 0: never.
+    int fileSteps = 0;
+    int stopDuringFileStep = 0;
+    // Runs inside each file step, with its number.
+    std::function<void(int step)> duringFileStep;
+
     // "info: <text>" or "ask: <text>", in the order shown.
     std::vector<std::string> messages;
+    // The messages with "step" for each file step, in order.
+    std::vector<std::string> timeline;
     std::vector<std::uint64_t> bytesConsumedSeen;
 
     std::string pathText(int index) const override { return texts[index]; }
     std::string pathCaption(int index) const override { return index == 0 ? "Исходный файл :" : "Итоговый файл :"; }
     int overwriteWithoutAsking() const override { return checkState; }
-    void showInfo(const std::string& text) override { messages.push_back("info: " + text); }
+    void showInfo(const std::string& text) override {
+        messages.push_back("info: " + text);
+        timeline.push_back(messages.back());
+    }
     removal::Answer askYesNo(const std::string& text) override {
         messages.push_back("ask: " + text);
+        timeline.push_back(messages.back());
         if (onQuestion) onQuestion();
         if (answers.empty()) return removal::Answer::No;
         const removal::Answer answer = answers.front();
         answers.pop_front();
         return answer;
+    }
+    bool runFileStep(const std::function<void()>& step) override {
+        const int number = ++fileSteps;
+        timeline.push_back("step");
+        if (duringFileStep) duringFileStep(number);
+        step();
+        return number != stopDuringFileStep;
     }
     void runLong(const std::function<void(removal::RunProgress&)>& work) override {
         struct Watcher : removal::RunProgress {

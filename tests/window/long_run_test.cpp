@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,6 +19,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include <unistd.h>
 
 #include "modal_answerer.h"
 #include "oracle/simple_removal.h"
@@ -77,6 +80,20 @@ public:
     std::chrono::milliseconds sleepPerBlock{0};
     std::atomic<std::uint64_t> consumedAtLastBlock{0};
     int longRuns = 0;
+
+    // The file step with this number (from 1) is held at `stepGate` before
+    // it does its work, as a call into a dead mount would hang; 0: none.
+    BlockGate stepGate;
+    int holdFileStep = 0;
+    int fileSteps = 0;
+
+    bool runFileStep(const std::function<void()>& step) override {
+        const int number = ++fileSteps;
+        return frm2::runFileStep([&] {
+            if (number == holdFileStep) stepGate.pass();
+            step();
+        });
+    }
 
     void runLong(const std::function<void(removal::RunProgress&)>& work) override {
         ++longRuns;
@@ -158,6 +175,25 @@ private:
     std::function<void()> callback_;
 };
 
+// The longest pause between the window thread's turns, looked at every 5 ms.
+class EventGaps : public QObject {
+public:
+    EventGaps() {
+        connect(&ticker_, &QTimer::timeout, this, [this] {
+            longest = std::max(longest, sinceLast_.restart());
+            ++ticks;
+        });
+        sinceLast_.start();
+        ticker_.start(5);
+    }
+    qint64 longest = 0;
+    int ticks = 0;
+
+private:
+    QElapsedTimer sinceLast_;
+    QTimer ticker_;
+};
+
 // Counts the progress dialogs shown.
 struct DialogShows {
     int count = 0;
@@ -230,7 +266,7 @@ private slots:
         struct Seen {
             QString title, text, button;
             Qt::WindowModality modality = Qt::NonModal;
-            bool activeModal = false, overrideCursor = true, arrowOverDialog = false, waitOverWindow = false;
+            bool activeWindow = false, overrideCursor = true, arrowOverDialog = false, waitOverWindow = false;
         } seen;
         int clockReadsAtAlmost = 0;
         script.then([&] { return window->gate.holding(); },
@@ -253,7 +289,6 @@ private slots:
                         seen.text = dialog->text->text();
                         seen.button = dialog->cancel->text();
                         seen.modality = dialog->windowModality();
-                        seen.activeModal = QApplication::activeModalWidget() == dialog;
                         seen.overrideCursor = QGuiApplication::overrideCursor() != nullptr;
                         seen.arrowOverDialog = dialog->cursor().shape() == Qt::ArrowCursor;
                         auto* cover = window->findChild<QWidget*>(QStringLiteral("waitCursorCover"));
@@ -268,6 +303,8 @@ private slots:
         script.then([&] { return window->gate.holding() && dialogOf(window.get())->bar->value() == threeBlocks; },
                     [&] {
                         laterValue = dialogOf(window.get())->bar->value();
+                        // Activation comes through the event queue: looked at a step later.
+                        seen.activeWindow = QApplication::activeWindow() == dialogOf(window.get());
                         window->gate.openWide();
                     });
         QTest::mouseClick(window->cmd, Qt::LeftButton);
@@ -278,8 +315,10 @@ private slots:
         QCOMPARE(seen.title, QStringLiteral("Удаление дублей"));
         QVERIFY(!seen.text.isEmpty());
         QCOMPARE(seen.button, QStringLiteral("Отмена"));
-        QCOMPARE(seen.modality, Qt::ApplicationModal);
-        QVERIFY(seen.activeModal);
+        // Not modal, so that the main window's close reaches it (the run
+        // blocks the main window's input itself), yet the one in front.
+        QCOMPARE(seen.modality, Qt::NonModal);
+        QVERIFY(seen.activeWindow);
         QVERIFY2(!seen.overrideCursor, "the wait cursor must not stand over the dialog");
         QVERIFY(seen.arrowOverDialog);
         QVERIFY(seen.waitOverWindow);
@@ -293,6 +332,54 @@ private slots:
         QCOMPARE(readAll(resultPath()).toStdString(), full.result);
         QVERIFY(dialogOf(window.get()) == nullptr);
         QVERIFY(window->findChild<QWidget*>(QStringLiteral("waitCursorCover")) == nullptr);
+    }
+
+    // The dialog names the source and says how much of it has been read;
+    // the speed and the time left come once two seconds of reading have
+    // passed on the clock the test sets, a block a second.
+    void dialogSaysHowFarWithTheTestsClock() {
+        auto window = openWindow(0ms);
+        ModalAnswerer answerer({QMessageBox::Ok}, 60000);
+        RunScript script;
+        QString headline, waiting, paceAfterOneSecond, paceSeen;
+        bool busyBeforeTheFirstBlock = false;
+        const auto amountIs = [&](const char* text) {
+            return window->gate.holding() && dialogOf(window.get()) != nullptr &&
+                   dialogOf(window.get())->amount->text() == QString::fromUtf8(text);
+        };
+        script.then([&] { return dialogShown(window.get()) && window->gate.holding(); },
+                    [&] {
+                        RunProgressDialog* dialog = dialogOf(window.get());
+                        headline = dialog->text->text();
+                        waiting = dialog->amount->text();
+                        busyBeforeTheFirstBlock = dialog->bar->maximum() == 0;
+                        window->gate.allow(1);
+                    });
+        script.then([&] { return amountIs("Прочитано 256 КБ из 2,0 МБ"); },
+                    [&] {
+                        fakeNow += 1s;
+                        window->gate.allow(1);
+                    });
+        script.then([&] { return amountIs("Прочитано 512 КБ из 2,0 МБ"); },
+                    [&] {
+                        paceAfterOneSecond = dialogOf(window.get())->pace->text();
+                        fakeNow += 1s;
+                        window->gate.allow(1);
+                    });
+        script.then([&] { return amountIs("Прочитано 768 КБ из 2,0 МБ") && !dialogOf(window.get())->pace->text().isEmpty(); },
+                    [&] {
+                        paceSeen = dialogOf(window.get())->pace->text();
+                        window->gate.openWide();
+                    });
+        QTest::mouseClick(window->cmd, Qt::LeftButton);
+        QVERIFY(script.finished());
+        QCOMPARE(headline, QStringLiteral("Идёт удаление дублей из файла «ddd.txt»."));
+        QCOMPARE(waiting, QStringLiteral("Ожидание ответа файловой системы…"));
+        QVERIFY(busyBeforeTheFirstBlock);
+        QVERIFY2(paceAfterOneSecond.isEmpty(), qPrintable(paceAfterOneSecond));
+        // 256 KiB a second; 1,25 MiB and a little more left: six seconds.
+        QCOMPARE(paceSeen, QStringLiteral("256 КБ/с, осталось около 6 с"));
+        QCOMPARE(answerer.seen.size(), 1);
     }
 
     void cancelEndsTheRunWithAPrefixAndTheProgramGoesOn_data() {
@@ -411,10 +498,14 @@ private slots:
         auto window = openWindow(withDialog ? 0ms : 1000ms);
         bool openAfterClose = false;
         bool openAtTheMessage = false;
+        bool modalInTheWay = true;
         ModalAnswerer answerer({QMessageBox::Ok}, 60000);
         RunScript script;
         script.then([&] { return window->gate.holding() && dialogShown(window.get()) == withDialog; },
                     [&] {
+                        // Qt drops the window manager's close of a window that
+                        // a modal one blocks (the X test closes it that way).
+                        modalInTheWay = QGuiApplication::modalWindow() != nullptr;
                         window->close();
                         openAfterClose = window->isVisible();
                         window->gate.openWide();
@@ -423,6 +514,7 @@ private slots:
         QTest::mouseClick(window->cmd, Qt::LeftButton);
         QVERIFY(script.finished());
         QVERIFY(openAfterClose);
+        QVERIFY2(!modalInTheWay, "a modal window would keep the window manager's close from the window");
         QVERIFY(openAtTheMessage);
         QCOMPARE(answerer.seen.size(), 1);
         QVERIFY2(answerer.seen.first().text.startsWith(QStringLiteral("Удаление прервано.")),
@@ -457,6 +549,137 @@ private slots:
         QCOMPARE(answerer.seen.size(), 1);
         qInfo("longest gap between events: %lld ms", static_cast<long long>(longestGap));
         QVERIFY2(longestGap < 100, qPrintable(QStringLiteral("longest gap %1 ms").arg(longestGap)));
+    }
+
+    // A step that touches a file (opening the source, the existence test,
+    // creating the result) and hangs, as on a dead mount: the window goes on
+    // processing events under the wait cursor, the dialog comes after the
+    // delay with a busy bar, and "Отмена" ends the run once the step returns,
+    // with nothing written to the result.
+    void aHungFileStepCanBeCancelled_data() {
+        QTest::addColumn<int>("step");
+        QTest::newRow("opening the source") << 1;
+        QTest::newRow("the existence test") << 2;
+        QTest::newRow("creating the result") << 3;
+    }
+    void aHungFileStepCanBeCancelled() {
+        QFETCH(int, step);
+        {
+            QFile old(resultPath());
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old\r\n");
+        }
+        auto window = openWindow();
+        window->holdFileStep = step;
+        window->gate.openWide();
+        ModalAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok}, 60000);
+        RunScript script;
+        bool waitCursorWhileHung = false;
+        bool noDialogYet = false;
+        bool busyBar = false;
+        bool stoppingShown = false;
+        int answeredWhenHung = -1;
+        std::unique_ptr<EventGaps> gaps;
+        script.then([&] { return window->stepGate.holding(); },
+                    [&] {
+                        answeredWhenHung = static_cast<int>(answerer.seen.size());
+                        waitCursorWhileHung = QGuiApplication::overrideCursor() != nullptr &&
+                                              QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+                        noDialogYet = dialogOf(window.get()) == nullptr;
+                        gaps = std::make_unique<EventGaps>();
+                        fakeNow += 1s;
+                    });
+        script.then([&] { return dialogShown(window.get()) && gaps->ticks >= 40; },
+                    [&] {
+                        RunProgressDialog* dialog = dialogOf(window.get());
+                        busyBar = dialog->bar->minimum() == 0 && dialog->bar->maximum() == 0;
+                        QTest::mouseClick(dialog->cancel, Qt::LeftButton);
+                        stoppingShown = dialog->isVisible() && !dialog->cancel->isEnabled();
+                        window->stepGate.openWide();
+                    });
+        QTest::mouseClick(window->cmd, Qt::LeftButton);
+
+        QVERIFY(script.finished());
+        // The question comes between the existence test and the creation.
+        QCOMPARE(answeredWhenHung, step == 3 ? 1 : 0);
+        QVERIFY(waitCursorWhileHung);
+        QVERIFY(noDialogYet);
+        QVERIFY2(busyBar, "the bar must show only that the program is busy");
+        QVERIFY(stoppingShown);
+        qInfo("longest gap between events while hung: %lld ms", static_cast<long long>(gaps->longest));
+        QVERIFY2(gaps->longest < 100, qPrintable(QStringLiteral("longest gap %1 ms").arg(gaps->longest)));
+        QCOMPARE(answerer.seen.size(), answeredWhenHung + 1);
+        QCOMPARE(answerer.seen.last().text,
+                 QStringLiteral("Удаление прервано. В итоговый файл «%1» ничего не записано.").arg(resultPath()));
+        QCOMPARE(readAll(resultPath()), QByteArray("old\r\n"));
+        QCOMPARE(window->longRuns, 0);
+        QVERIFY(window->isVisible());
+        QVERIFY(dialogOf(window.get()) == nullptr);
+    }
+
+    // The same on a real dead mount: a FUSE folder whose stat() and open()
+    // hang until the test lets them go. The program's own call hangs there,
+    // not a stand-in.
+    void cancelDuringAHungOpenOnADeadMount() {
+        if (geteuid() != 0 || !QFile::exists(QStringLiteral("/dev/fuse"))) QSKIP("needs root and /dev/fuse");
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString data = work.filePath(QStringLiteral("data"));
+        const QString mounted = work.filePath(QStringLiteral("mounted"));
+        const QString control = work.filePath(QStringLiteral("control"));
+        QVERIFY(QDir().mkpath(data) && QDir().mkpath(mounted) && QDir().mkpath(control));
+        QVERIFY(QFile::copy(sourcePath(), data + QStringLiteral("/ddd.txt")));
+
+        QProcess server;
+        server.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        server.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(HANGING_MOUNT), data, mounted, control});
+        const auto unmount = qScopeGuard([&] {
+            QFile(control + QStringLiteral("/released")).open(QIODevice::WriteOnly);
+            QProcess::execute(QStringLiteral("umount"), {mounted});
+            if (!server.waitForFinished(10000)) server.kill();
+        });
+        for (int tries = 0; tries < 100 && !QFile::exists(mounted + QStringLiteral("/ddd.txt")); ++tries) {
+            if (server.state() == QProcess::NotRunning)
+                QSKIP(qPrintable("the FUSE folder can't be mounted: " + server.readAllStandardError()));
+            QTest::qWait(100);
+        }
+        QVERIFY2(QFile::exists(mounted + QStringLiteral("/ddd.txt")), "the FUSE folder did not come up");
+        QVERIFY(QFile(control + QStringLiteral("/armed")).open(QIODevice::WriteOnly));
+
+        auto window = openWindow(0ms);
+        window->txtBox[0]->setText(mounted + QStringLiteral("/ddd.txt"));
+        window->gate.openWide();
+        ModalAnswerer answerer({QMessageBox::Ok}, 90000);
+        RunScript script;
+        bool busyBar = false;
+        bool stoppingShown = false;
+        bool stillHung = false;
+        EventGaps gaps;
+        int ticksAtHang = 0;
+        script.then([&] { return QFile::exists(control + QStringLiteral("/hung")); },
+                    [&] { ticksAtHang = gaps.ticks; });
+        script.then([&] { return dialogShown(window.get()) && gaps.ticks >= ticksAtHang + 40; },
+                    [&] {
+                        RunProgressDialog* dialog = dialogOf(window.get());
+                        busyBar = dialog->bar->maximum() == 0;
+                        QTest::mouseClick(dialog->cancel, Qt::LeftButton);
+                        stoppingShown = dialog->isVisible() && !dialog->cancel->isEnabled();
+                        stillHung = !QFile::exists(control + QStringLiteral("/released"));
+                        QFile(control + QStringLiteral("/released")).open(QIODevice::WriteOnly);
+                    });
+        QTest::mouseClick(window->cmd, Qt::LeftButton);
+
+        QVERIFY(script.finished());
+        QVERIFY(busyBar);
+        QVERIFY(stoppingShown);
+        QVERIFY(stillHung);
+        qInfo("longest gap between events on a dead mount: %lld ms", static_cast<long long>(gaps.longest));
+        QVERIFY2(gaps.longest < 100, qPrintable(QStringLiteral("longest gap %1 ms").arg(gaps.longest)));
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.first().text,
+                 QStringLiteral("Удаление прервано. В итоговый файл «%1» ничего не записано.").arg(resultPath()));
+        QVERIFY(!QFile::exists(resultPath()));
+        QCOMPARE(window->longRuns, 0);
     }
 
     // A failure inside the run reaches the one failure report, on the

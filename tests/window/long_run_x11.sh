@@ -4,14 +4,19 @@
 # progress dialog must come up, its bar must move, the program must go on
 # answering the desktop's liveness checks, and Escape must stop the run,
 # leaving a result that is the beginning of the full one, line for line.
+# With "close" as the second argument the run is stopped instead by the
+# window manager's close of the main window (openbox, wmctrl -c), and the
+# program must end once the message is dismissed.
 # Skips (status 77) where FUSE can't be mounted.
 set -euo pipefail
 program=$(realpath "$1")
+stop_by=${2:-escape}
 here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d)
-xvfb_pid= program_pid= mount_pid=
+xvfb_pid= program_pid= mount_pid= wm_pid=
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   if [ -n "$mount_pid" ]; then
     fusermount3 -u "$work/slow" 2>/dev/null || umount -l "$work/slow" 2>/dev/null || true
@@ -24,6 +29,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 skip() { echo "SKIP: $*"; exit 77; }
 
 [ -c /dev/fuse ] || skip "no /dev/fuse"
+if [ "$stop_by" = close ]; then
+  command -v openbox >/dev/null || skip "no window manager (package openbox)"
+  command -v wmctrl >/dev/null || skip "no wmctrl"
+fi
 command -v fusermount3 >/dev/null || skip "no fusermount3 (package fuse3)"
 /usr/bin/python3 -c 'import fuse' 2>/dev/null || skip "no FUSE for Python (package python3-fuse)"
 
@@ -65,13 +74,19 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$display_file")"
 unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME WAYLAND_DISPLAY
+if [ "$stop_by" = close ]; then
+  openbox --sm-disable >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+  wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start: $(cat "$work/wm.log")"
+fi
 
 (cd "$work/run" && exec "$program") &
 program_pid=$!
 wait_for_windows 1
 main=$(newest_window)
-eval "$(xdotool getwindowgeometry --shell "$main")"
-xdotool mousemove --sync $((X + 96 + 60)) $((Y + 120 + 12)) click 1   # "УДАЛЕНИЕ"
+# Relative to the window: a window manager's frame moves it.
+xdotool mousemove --sync --window "$main" $((96 + 60)) $((120 + 12)) click 1   # "УДАЛЕНИЕ"
 
 # The dialog comes after about a second (the whole run would take ten).
 wait_for_windows 2
@@ -82,19 +97,34 @@ first=$(python3 "$here/x11_probe.py" pixels "$dialog" "$WIDTH" "$HEIGHT")
 sleep 0.6
 second=$(python3 "$here/x11_probe.py" pixels "$dialog" "$WIDTH" "$HEIGHT")
 [ "$first" != "$second" ] || fail "the progress dialog doesn't move"
-for window in "$main" "$dialog"; do
+# The probe answers pings in the window manager's place, so only without one.
+[ "$stop_by" = close ] || for window in "$main" "$dialog"; do
   answer=$(python3 "$here/x11_probe.py" ping "$window" 1000) || fail "window $window doesn't answer a ping"
   echo "ping answered in $answer ms"
 done
 
-xdotool windowfocus --sync "$dialog" key Escape
+if [ "$stop_by" = close ]; then
+  # As the title bar's close button does: the window manager asks the window.
+  wmctrl -i -c "$main"
+else
+  xdotool windowfocus --sync "$dialog" key Escape
+fi
 wait_until_gone "$dialog"
 wait_for_windows 2
 message=$(newest_window)
 [ "$message" != "$main" ] || fail "no message after the stop"
 xdotool windowfocus --sync "$message" key Return
 wait_until_gone "$message"
-kill -0 "$program_pid" || fail "the program ended"
+if [ "$stop_by" = close ]; then
+  # The close asked for during the run comes once its message is dismissed.
+  status=0
+  for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$program_pid" 2>/dev/null && fail "the program stayed open after the close"
+  wait "$program_pid" || status=$?
+  program_pid=
+  [ "$status" -eq 0 ] || fail "the close ended the program with status $status"
+fi
+[ "$stop_by" = close ] || kill -0 "$program_pid" || fail "the program ended"
 
 # The beginning of the full result, whole lines only, and not all of it.
 result="$work/run/ddd_new.txt"
@@ -105,6 +135,10 @@ cmp -s "$result" <(head -c "$size" "$work/data/ddd.txt") || fail "the result is 
 [ "$(tail -c 2 "$result" | od -An -tx1 | tr -d ' ')" = "0d0a" ] || fail "the result ends inside a line"
 echo "stopped with $size of $full bytes written"
 
+if [ "$stop_by" = close ]; then
+  echo "PASS: a long run under Xvfb, stopped by the window manager's close"
+  exit 0
+fi
 python3 "$here/close_window.py" "$main"
 status=0
 for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done

@@ -210,6 +210,77 @@ private slots:
         QVERIFY2(!field->completer()->popup()->isVisible(), "a popup came without typing");
     }
 
+    // A path the program puts in the field (a drop, the file dialog's
+    // choice) is not typing: no popup, at once or when the folder's listing
+    // arrives; and Undo brings the old text back.
+    void programmaticTextOpensNoCompletion_data() {
+        QTest::addColumn<bool>("byDialog");
+        QTest::newRow("a drop") << false;
+        QTest::newRow("the file dialog") << true;
+    }
+    void programmaticTextOpensNoCompletion() {
+        QFETCH(bool, byDialog);
+        for (const char* name : {"ddd.txt", "ddd_other.txt"}) QFile(inFolder(QString::fromUtf8(name))).open(QIODevice::WriteOnly);
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+        frm2 window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QLineEdit* field = window.txtBox[0];
+        QTRY_VERIFY(field->hasFocus());
+        QCompleter* completer = field->completer();
+        int popupShows = 0;
+        struct ShowCounter : QObject {
+            int& count;
+            explicit ShowCounter(int& count) : count(count) {}
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Show) ++count;
+                return false;
+            }
+        } counter(popupShows);
+        completer->popup()->installEventFilter(&counter);
+
+        const QString chosen = inFolder(QStringLiteral("ddd.txt"));  // "ddd_other.txt" would be offered
+        if (byDialog) {
+            QTimer answerer;
+            connect(&answerer, &QTimer::timeout, [&] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (dialog == nullptr) return;
+                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(chosen);
+                static_cast<QDialog*>(dialog)->accept();
+            });
+            answerer.start(10);
+            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), field->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(field, &menuEvent);
+            QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            menu->actions().constLast()->trigger();
+            menu->close();
+            QTRY_COMPARE(field->text(), chosen);
+        } else {
+            QVERIFY(dropOn(field, Dragged{{QUrl::fromLocalFile(chosen)}, {}}));
+            QCOMPARE(field->text(), chosen);
+        }
+        // The folder's listing arrives, as it would for typing.
+        auto* files = qobject_cast<QFileSystemModel*>(completer->model());
+        QSignalSpy listed(files, &QFileSystemModel::directoryLoaded);
+        files->fetchMore(files->index(folder.path()));
+        QTRY_VERIFY(listed.count() > 0 || files->rowCount(files->index(folder.path())) > 0);
+        QTest::qWait(50);
+        QCOMPARE(popupShows, 0);
+        QVERIFY(!completer->popup()->isVisible());
+
+        field->undo();
+        QCOMPARE(field->text(), QStringLiteral("ddd.txt"));
+        // Typing still completes afterwards.
+        field->setFocus();
+        field->end(false);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTRY_VERIFY(completer->popup()->isVisible());
+    }
+
     // Completion looks at the file system only from the model's own thread,
     // so a slow or dead mount can delay the offer but never the window. A
     // FUSE folder, uncached, notes the thread behind every request it gets
@@ -280,18 +351,22 @@ private slots:
         QTest::addColumn<QString>("start");   // the field's text before; "%1" stands for the folder
         QTest::addColumn<QString>("chosen");  // what the test picks in the dialog; empty: cancel
         QTest::addColumn<QString>("expected");
-        QTest::newRow("source") << 0 << "%1/plain.txt" << "%1/second.txt" << "%1/second.txt";
-        QTest::newRow("source, relative start") << 0 << "plain.txt" << "%1/second.txt" << "%1/second.txt";
-        QTest::newRow("source, cancelled") << 0 << "%1/plain.txt" << "" << "%1/plain.txt";
+        QTest::addColumn<bool>("byKey");  // Ctrl+O in the field instead of the menu
+        QTest::newRow("source") << 0 << "%1/plain.txt" << "%1/second.txt" << "%1/second.txt" << false;
+        QTest::newRow("source, relative start") << 0 << "plain.txt" << "%1/second.txt" << "%1/second.txt" << false;
+        QTest::newRow("source, cancelled") << 0 << "%1/plain.txt" << "" << "%1/plain.txt" << false;
         QTest::newRow("result, an existing file: no question") << 1 << "%1/plain.txt" << "%1/second.txt"
-                                                               << "%1/second.txt";
-        QTest::newRow("result, a new name") << 1 << "%1/plain.txt" << "%1/new.txt" << "%1/new.txt";
+                                                               << "%1/second.txt" << false;
+        QTest::newRow("result, a new name") << 1 << "%1/plain.txt" << "%1/new.txt" << "%1/new.txt" << false;
+        QTest::newRow("source, Ctrl+O") << 0 << "%1/plain.txt" << "%1/second.txt" << "%1/second.txt" << true;
+        QTest::newRow("result, Ctrl+O") << 1 << "%1/plain.txt" << "%1/new.txt" << "%1/new.txt" << true;
     }
     void contextMenuChoosesAFile() {
         QFETCH(int, index);
         QFETCH(QString, start);
         QFETCH(QString, chosen);
         QFETCH(QString, expected);
+        QFETCH(bool, byKey);
         const auto inTheFolder = [&](const QString& text) {
             return text.contains(QLatin1String("%1")) ? text.arg(folder.path()) : text;
         };
@@ -309,6 +384,8 @@ private slots:
         bool rightKind = false;
         bool stayedOpen = false;
         QString seenFolder;
+        QStringList seenFilters;
+        QString seenName;
         bool askedSomething = false;
         QTimer answerer;
         connect(&answerer, &QTimer::timeout, [&] {
@@ -326,6 +403,8 @@ private slots:
             seenDialog = dialog;
             ++dialogsSeen;
             seenFolder = dialog->directory().absolutePath();
+            seenFilters = dialog->nameFilters();
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) seenName = name->text();
             const bool open = dialog->acceptMode() == QFileDialog::AcceptOpen;
             rightKind = open == (index == 0) &&
                         dialog->fileMode() == (open ? QFileDialog::ExistingFile : QFileDialog::AnyFile) &&
@@ -334,26 +413,46 @@ private slots:
                 dialog->reject();
             } else {
                 // Typed into the name field, as a user does, and accepted.
+                // The field has the focus then, so the dialog's own choice
+                // (the name it started with) gives way to the typed one.
                 auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                 QVERIFY(name != nullptr);
+                QApplication::setActiveWindow(dialog);
+                name->setFocus();
+                QVERIFY(name->hasFocus());
                 name->setText(inTheFolder(chosen));
                 static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides accept(); it checks the name
             }
         });
         answerer.start(10);
 
-        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), field->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(field, &menuEvent);
-        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        QAction* entry = nullptr;
-        for (QAction* action : menu->actions())
-            if (action->text() == QString::fromUtf8("Выбрать файл…")) entry = action;
-        QVERIFY2(entry != nullptr, "no entry to choose a file");
-        entry->trigger();
-        menu->close();
+        if (byKey) {
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_O, Qt::ControlModifier);
+        } else {
+            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), field->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(field, &menuEvent);
+            QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QAction* entry = nullptr;
+            for (QAction* action : menu->actions())
+                if (action->text() == QString::fromUtf8("Выбрать файл…")) entry = action;
+            QVERIFY2(entry != nullptr, "no entry to choose a file");
+            // The entry shows its shortcut.
+            QCOMPARE(entry->shortcut(), QKeySequence(QKeySequence::Open));
+            QCOMPARE(entry->shortcut().toString(), QStringLiteral("Ctrl+O"));
+            entry->trigger();
+            menu->close();
+        }
 
         QTRY_COMPARE(dialogsSeen, 1);
+        QCOMPARE(seenFilters, (QStringList{QStringLiteral("Текстовые файлы (*.txt)"), QStringLiteral("Все файлы (*)")}));
+        // The field's own file name, ready to keep or to type over.
+        QCOMPARE(seenName, QFileInfo(inTheFolder(start)).fileName());
+        // The other field's shortcut opened nothing.
+        QCOMPARE(window.txtBox[1 - index]->text(), QString(index == 0 ? "ddd_new.txt" : "ddd.txt"));
         QTRY_VERIFY(seenDialog == nullptr);  // closed and gone
         QCOMPARE(field->text(), inTheFolder(expected));
         QCOMPARE(seenFolder, folder.path());

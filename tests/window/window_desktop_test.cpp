@@ -28,7 +28,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("accessibleName");
         QTest::addColumn<QAccessible::Role>("role");
-        QTest::newRow("frm2") << "frm2" << "Удаление дублей" << QAccessible::Client;
+        // A window, so that its title is announced (a plain widget reads as a filler).
+        QTest::newRow("frm2") << "frm2" << "Удаление дублей" << QAccessible::Window;
         QTest::newRow("txtBox(0)") << "txtBox(0)" << "Исходный файл :" << QAccessible::EditableText;
         QTest::newRow("txtBox(1)") << "txtBox(1)" << "Итоговый файл :" << QAccessible::EditableText;
         QTest::newRow("chkBox") << "chkBox" << "Без вопросов затереть прошлый итоговый файл" << QAccessible::CheckBox;

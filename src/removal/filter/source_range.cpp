@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "removal/record_file/record_format.h"
+
 namespace removal {
 
 std::optional<std::uint64_t> afterReturnFrom(RandomAccessSource& source, std::uint64_t from) {

@@ -5,22 +5,9 @@
 #include <limits>
 #include <optional>
 
-#include "removal/record_file/line_reader.h"
+#include "removal/record_file/byte_streams.h"
 
 namespace removal {
-
-// A source that can be read at any offset, by several threads at once.
-class RandomAccessSource {
-public:
-    virtual ~RandomAccessSource() = default;
-    // Up to `capacity` bytes from `offset`; 0 at the end. Throws RunFailure
-    // when the bytes can't be read.
-    virtual std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t capacity) = 0;
-    // Whether its bytes are at hand in memory, so that reading two parts at
-    // once waits for no disk, stick or share (on which two streams of reads
-    // would only make each other wait).
-    virtual bool bytesInMemory() { return true; }
-};
 
 // One stretch of a RandomAccessSource, read block by block: what a line
 // reader reads when a source is taken in parts.

@@ -53,8 +53,7 @@ std::string_view KeyTable::encodedRow(int number) const noexcept {
 
 void KeyTable::addEncoded(std::string_view encoded, std::uint64_t hash) {
     if (full())
-        throw RunFailure(FailureKind::KeyTableFull, "Таблица ключей заполнена: больше " + std::to_string(capacity) +
-                                                        " различных ключей не помещается.");
+        throw keyTableFull({}, 0);
     const auto offset = static_cast<std::uint32_t>(arena_.size());
     const auto length = static_cast<std::uint32_t>(encoded.size());
     arena_.append(reinterpret_cast<const char*>(&length), sizeof length);

@@ -7,26 +7,10 @@
 #include <vector>
 
 #include "removal/record_file/block_index.h"
+#include "removal/record_file/byte_streams.h"
 #include "removal/record_file/record_fields.h"
 
 namespace removal {
-
-// Where a LineReader gets its bytes: a file, or memory in the tests.
-class RandomAccessSource;
-
-class BlockSource {
-public:
-    virtual ~BlockSource() = default;
-    // Fills up to `capacity` bytes; returns how many, 0 at the end or when
-    // the source stops the reading (stopped() then says so). Throws
-    // RunFailure when the bytes can't be read.
-    virtual std::size_t readBlock(char* buffer, std::size_t capacity) = 0;
-    // Whether the last 0 from readBlock was a stop rather than the end.
-    virtual bool stopped() const noexcept { return false; }
-    // The same bytes, readable at any offset, when the source allows it
-    // (the source as a whole, whatever has been read of it).
-    virtual RandomAccessSource* randomAccess() noexcept { return nullptr; }
-};
 
 // The start of a line: the whole line, or, when it is longer than
 // LineReader::decidingPrefix, only its first decidingPrefix bytes. Either is

@@ -5,15 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "removal/record_file/byte_streams.h"
 namespace removal {
-
-// Where a LineWriter puts its bytes: a file, or memory in the tests.
-class ByteSink {
-public:
-    virtual ~ByteSink() = default;
-    // Writes all `size` bytes or throws RunFailure (WriteFailed).
-    virtual void writeAll(const char* data, std::size_t size) = 0;
-};
 
 // Writes lines each followed by carriage return and line feed, through one
 // large buffer. A line may also come in pieces (write, then endLine), so

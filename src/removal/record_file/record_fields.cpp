@@ -60,10 +60,8 @@ namespace {
 
 // Raised without a file or line: the filter run reports those itself.
 [[noreturn]] void raiseSplitFailure(SplitOutcome outcome) {
-    if (outcome == SplitOutcome::PositionOverflow)
-        throw RunFailure(FailureKind::PositionOverflow,
-                         "Одна из первых пяти запятых записи WP стоит дальше позиции 32766.");
-    throw RunFailure(FailureKind::RecordTooFewFields, "В записи WP меньше пяти запятых, а ей нужно пять.");
+    if (outcome == SplitOutcome::PositionOverflow) throw positionOverflow({}, 0);
+    throw recordTooFewFields({}, 0);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ struct Error {
     ErrorKind kind = ErrorKind::None;
     int code = 0;
     explicit operator bool() const noexcept { return kind != ErrorKind::None; }
+    friend bool operator==(const Error&, const Error&) = default;
 };
 
 // The system's text for an error, Russian where it is known, always UTF-8.

@@ -1,9 +1,11 @@
 #include <cerrno>
 #include <iconv.h>
+#include <optional>
 #include <langinfo.h>
 #include <system_error>
 
 #include "removal/system/posix/retry.h"
+#include "removal/system/posix/russian_error_text.h"
 #include "removal/system/system.h"
 
 namespace removal::system {
@@ -84,6 +86,9 @@ std::string fromLocaleEncoding(const std::string& text) {
 }  // namespace
 
 std::string errorText(const Error& error) {
+    // The program's own words for the errors a user meets with files, in
+    // any locale.
+    if (std::optional<std::string> own = russianErrorText(error.code)) return *own;
     // The standard library's text follows the locale the window sets: Russian
     // where the system has it, in the locale's encoding, which need not be
     // UTF-8.

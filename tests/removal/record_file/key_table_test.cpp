@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,36 +19,67 @@ using removal::RecordKey;
 
 RecordKey numberedKey(int number) { return {"k" + std::to_string(number), "c", std::to_string(number * 7)}; }
 
-TEST(KeyTable, FindsRowsInOrderOfFirstAppearance) {
+// The table is reached two ways: by key, and by encoded key and hash, the
+// way the filter reaches it. Both must answer alike.
+struct Access {
+    const char* name;
+    std::optional<int> (*find)(const KeyTable&, const RecordKey&);
+    void (*add)(KeyTable&, const RecordKey&);
+};
+
+const Access accesses[] = {
+    {"ByKey", [](const KeyTable& table, const RecordKey& key) { return table.find(key); },
+     [](KeyTable& table, const RecordKey& key) { table.add(key); }},
+    {"ByEncodedKey",
+     [](const KeyTable& table, const RecordKey& key) -> std::optional<int> {
+         const std::string encoded = removal::encodeKey(key.view());
+         const int row = table.findEncoded(encoded, table.hashOf(encoded));
+         return row == 0 ? std::nullopt : std::optional<int>(row);
+     },
+     [](KeyTable& table, const RecordKey& key) {
+         const std::string encoded = removal::encodeKey(key.view());
+         table.addEncoded(encoded, table.hashOf(encoded));
+     }},
+};
+
+class KeyTableAccess : public ::testing::TestWithParam<Access> {};
+
+TEST_P(KeyTableAccess, FindsRowsInOrderOfFirstAppearance) {
+    const Access& access = GetParam();
     KeyTable table;
     EXPECT_EQ(table.count(), 0);
-    EXPECT_FALSE(table.find(RecordKey("b", "c", "d")));
-    table.add(RecordKey("b", "c", "d"));
-    table.add(RecordKey("b", "c", "e"));
+    EXPECT_FALSE(access.find(table, RecordKey("b", "c", "d")));
+    access.add(table, RecordKey("b", "c", "d"));
+    access.add(table, RecordKey("b", "c", "e"));
     EXPECT_EQ(table.count(), 2);
-    EXPECT_EQ(table.find(RecordKey("b", "c", "d")), 1);
-    EXPECT_EQ(table.find(RecordKey("b", "c", "e")), 2);
-    EXPECT_FALSE(table.find(RecordKey("b", "cd", "")));
-    EXPECT_FALSE(table.find(RecordKey("B", "c", "d")));
+    EXPECT_EQ(access.find(table, RecordKey("b", "c", "d")), 1);
+    EXPECT_EQ(access.find(table, RecordKey("b", "c", "e")), 2);
+    EXPECT_FALSE(access.find(table, RecordKey("b", "cd", "")));
+    EXPECT_FALSE(access.find(table, RecordKey("B", "c", "d")));
     EXPECT_EQ(table.row(2), RecordKey("b", "c", "e"));
 }
 
-TEST(KeyTable, HoldsTenThousandKeysAndRefusesTheNext) {
+TEST_P(KeyTableAccess, HoldsTenThousandKeysAndRefusesTheNext) {
+    const Access& access = GetParam();
     KeyTable table;
-    for (int number = 1; number <= KeyTable::capacity; ++number) table.add(numberedKey(number));
+    for (int number = 1; number <= KeyTable::capacity; ++number) access.add(table, numberedKey(number));
     EXPECT_TRUE(table.full());
-    for (int number = 1; number <= KeyTable::capacity; ++number) ASSERT_EQ(table.find(numberedKey(number)), number);
-    EXPECT_FALSE(table.find(numberedKey(KeyTable::capacity + 1)));
+    for (int number = 1; number <= KeyTable::capacity; ++number)
+        ASSERT_EQ(access.find(table, numberedKey(number)), number);
+    EXPECT_FALSE(access.find(table, numberedKey(KeyTable::capacity + 1)));
 
     try {
-        table.add(numberedKey(KeyTable::capacity + 1));
+        access.add(table, numberedKey(KeyTable::capacity + 1));
         FAIL() << "no failure raised";
     } catch (const removal::RunFailure& failure) {
         EXPECT_EQ(failure.kind(), removal::FailureKind::KeyTableFull);
     }
     EXPECT_EQ(table.count(), KeyTable::capacity);
-    EXPECT_FALSE(table.find(numberedKey(KeyTable::capacity + 1)));
+    EXPECT_FALSE(access.find(table, numberedKey(KeyTable::capacity + 1)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, KeyTableAccess, ::testing::ValuesIn(accesses),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyTable, EncodingKeepsFieldBoundaries) {
     EXPECT_EQ(removal::encodeKey({"b", "c", "d"}), "b,c,d");
