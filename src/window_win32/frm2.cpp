@@ -168,8 +168,17 @@ removal::Answer frm2::askYesNo(const std::string& text) {
     return askYesNoBox(window_, widen(text)) ? removal::Answer::Yes : removal::Answer::No;
 }
 
-void frm2::runLong(const std::function<void(removal::RunProgress&)>& work) {
-    LongRun run(window_);
+void frm2::runLong(const std::function<void(removal::RunProgress&)>& work) { runOffTheWindowsThread(work); }
+
+bool frm2::runFileStep(const std::function<void()>& step) {
+    return runOffTheWindowsThread([&](removal::RunProgress&) { step(); });
+}
+
+bool frm2::runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work) {
+    // The name as typed, its folder left out: the dialog is narrow.
+    const std::wstring source = windowText(txtBox[0]);
+    const std::size_t slash = source.find_last_of(L"\\/");
+    LongRun run(window_, slash == std::wstring::npos ? source : source.substr(slash + 1));
     longRun_ = &run;
     try {
         run.run(work);
@@ -178,6 +187,7 @@ void frm2::runLong(const std::function<void(removal::RunProgress&)>& work) {
         throw;
     }
     longRun_ = nullptr;
+    return !run.stopAsked();
 }
 
 // Closing the window ends the program, but never in the middle of a run: the

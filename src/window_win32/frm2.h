@@ -36,6 +36,7 @@ public:
     removal::Answer askYesNo(const std::string& text) override;
     // On a thread of its own, with the progress dialog once it takes long.
     void runLong(const std::function<void(removal::RunProgress&)>& work) override;
+    bool runFileStep(const std::function<void()>& step) override;
 
     void cmd_Click();
 
@@ -53,6 +54,8 @@ private:
     SIZE frameSize(unsigned dpi) const;
     void close();
     void reportFailure(const std::wstring& description);
+    // False when the user asked to stop meanwhile.
+    bool runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work);
 
     HWND window_ = nullptr;
     Font windowFont_;

@@ -1,6 +1,7 @@
 #include "window_win32/long_run.h"
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -34,7 +35,7 @@ bool SharedProgress::blockRead(std::uint64_t bytesConsumed, std::uint64_t source
     return !stopAsked();
 }
 
-LongRun::LongRun(HWND window) : window_(window) {}
+LongRun::LongRun(HWND window, std::wstring sourceName) : window_(window), sourceName_(std::move(sourceName)) {}
 
 LongRun::~LongRun() { takeDialogDown(); }
 
@@ -96,25 +97,31 @@ void CALLBACK LongRun::lookNow(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 void LongRun::look() {
-    if (!dialog_ && std::chrono::steady_clock::now() - started_ >= progressDialogDelay) showDialog();
-    if (dialog_) dialog_->showRead(progress_.bytesConsumed(), progress_.sourceSize());
+    const auto now = std::chrono::steady_clock::now();
+    pace_.note(now, progress_.bytesConsumed());
+    if (!dialog_ && now - started_ >= progressDialogDelay) showDialog();
+    if (dialog_) showProgress();
+}
+
+void LongRun::showProgress() {
+    const std::uint64_t consumed = progress_.bytesConsumed();
+    const std::uint64_t size = progress_.sourceSize();
+    const std::optional<double> rate = pace_.bytesPerSecond();
+    dialog_->showRead(consumed, size, rate && size > 0 ? paceText(*rate, size > consumed ? size - consumed : 0) : std::wstring());
 }
 
 void LongRun::showDialog() {
-    // Modal, as a dialog is: its owner takes no input while it is up.
-    focusBefore_ = ::GetFocus();
-    dialog_ = std::make_unique<RunProgressDialog>(window_, [this] { progress_.askToStop(); });
-    ::EnableWindow(window_, FALSE);
+    dialog_ = std::make_unique<RunProgressDialog>(window_, sourceName_, [this] { progress_.askToStop(); });
     if (progress_.stopAsked()) dialog_->reject();
-    dialog_->showRead(progress_.bytesConsumed(), progress_.sourceSize());
+    showProgress();
 }
 
 void LongRun::takeDialogDown() {
     if (!dialog_) return;
-    // The owner first, so that Windows gives it back the activation.
-    ::EnableWindow(window_, TRUE);
+    // The main window gets the activation back, and its focus with it.
+    const bool wasActive = ::GetActiveWindow() == dialog_->handle();
     dialog_.reset();
-    if (focusBefore_ != nullptr && ::IsWindow(focusBefore_)) ::SetFocus(focusBefore_);
+    if (wasActive) ::SetActiveWindow(window_);
 }
 
 }  // namespace window_win32

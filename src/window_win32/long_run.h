@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "removal/filter/run_progress.h"
+#include "window_win32/progress_texts.h"
 
 namespace window_win32 {
 
@@ -36,15 +38,17 @@ private:
     std::atomic<bool> stop_{false};
 };
 
-// The long part of a removal, run on a thread of its own while the window's
-// thread goes on painting and answering Windows, so that Windows never calls
-// the window "not responding". Meanwhile the window takes no input but to
-// its frame (it can be moved, and closing it stops the run); once the run
-// has lasted a second, the progress dialog shows how far it is and lets the
-// user stop it. Nothing of the window is touched from the other thread.
+// A removal's file steps and its long part, each run on a thread of its own
+// while the window's thread goes on painting and answering Windows, so that
+// Windows never calls the window "not responding" (a slow or dead network
+// share can hold any file step). Meanwhile the window takes no input but to
+// its frame (it can be moved, and closing it stops the run); once a step has
+// lasted a second, the progress dialog shows how far it is and lets the user
+// stop it. Nothing of the window is touched from the other thread.
 class LongRun {
 public:
-    explicit LongRun(HWND window);
+    // `sourceName`: the source as typed, without its folder, for the dialog.
+    LongRun(HWND window, std::wstring sourceName);
     ~LongRun();
     LongRun(const LongRun&) = delete;
     LongRun& operator=(const LongRun&) = delete;
@@ -55,19 +59,22 @@ public:
 
     // Asks the work to stop at its next line boundary.
     void requestStop();
+    bool stopAsked() const noexcept { return progress_.stopAsked(); }
 
 private:
     static void CALLBACK lookNow(HWND, UINT, UINT_PTR, DWORD);
     void look();
     void showDialog();
+    void showProgress();
     void takeDialogDown();
     bool blocked(const MSG& message) const;
 
     HWND window_;
+    std::wstring sourceName_;
     std::chrono::steady_clock::time_point started_;
+    ReadingPace pace_;
     SharedProgress progress_;
     std::unique_ptr<RunProgressDialog> dialog_;
-    HWND focusBefore_ = nullptr;
 };
 
 }  // namespace window_win32

@@ -7,6 +7,7 @@
 
 #include "window_win32/message_boxes.h"
 #include "window_win32/message_pump.h"
+#include "window_win32/progress_texts.h"
 
 namespace window_win32 {
 
@@ -16,17 +17,26 @@ constexpr wchar_t className[] = L"UdalenieDubley.RunProgress";
 constexpr int barSteps = 1000;  // the share in tenths of a per cent: the bar moves smoothly
 
 // The dialog's layout in pixels at 96 DPI, scaled to the owner's.
-constexpr int clientWidth = 360, clientHeight = 97;
-constexpr RECT textBox{11, 11, 349, 27};
-constexpr RECT barBox{11, 33, 301, 51};
-constexpr RECT percentBox{305, 34, 349, 50};
-constexpr RECT cancelBox{274, 63, 349, 86};
+constexpr int clientWidth = 400, clientHeight = 137;
+constexpr RECT textBox{11, 11, 389, 27};
+constexpr RECT barBox{11, 33, 341, 51};
+constexpr RECT percentBox{345, 34, 389, 50};
+constexpr RECT amountBox{11, 59, 389, 75};
+constexpr RECT paceBox{11, 79, 389, 95};
+constexpr RECT cancelBox{314, 103, 389, 126};
 
 int scaled(int pixels, unsigned dpi) { return ::MulDiv(pixels, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI); }
 
 void place(HWND control, const RECT& box, unsigned dpi) {
     ::SetWindowPos(control, nullptr, scaled(box.left, dpi), scaled(box.top, dpi), scaled(box.right - box.left, dpi),
                    scaled(box.bottom - box.top, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Only a text that changed: the dialog is told several times a second.
+void setText(HWND control, const std::wstring& text) {
+    std::wstring shown(static_cast<std::size_t>(::GetWindowTextLengthW(control)) + 1, L'\0');
+    shown.resize(static_cast<std::size_t>(::GetWindowTextW(control, shown.data(), static_cast<int>(shown.size()))));
+    if (shown != text) ::SetWindowTextW(control, text.c_str());
 }
 
 void registerClass(HINSTANCE instance) {
@@ -47,7 +57,7 @@ const DWORD dialogExStyle = WS_EX_DLGMODALFRAME;
 
 }  // namespace
 
-RunProgressDialog::RunProgressDialog(HWND owner, std::function<void()> stopRequested)
+RunProgressDialog::RunProgressDialog(HWND owner, const std::wstring& sourceName, std::function<void()> stopRequested)
     : stopRequested_(std::move(stopRequested)) {
     const auto instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(owner, GWLP_HINSTANCE));
     registerClass(instance);
@@ -60,11 +70,16 @@ RunProgressDialog::RunProgressDialog(HWND owner, std::function<void()> stopReque
         return ::CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     };
-    // The text first: screen readers name the bar after it.
-    text_ = child(L"Static", L"Идёт удаление дублей. Прочитано из исходного файла:", SS_LEFT | SS_NOPREFIX, -1);
+    text_ = child(L"Static", (L"Идёт удаление дублей из файла «" + sourceName + L"».").c_str(), SS_LEFT | SS_NOPREFIX,
+                  -1);
+    // Screen readers name the bar after the static text just before it.
+    const HWND barName = child(L"Static", L"Прочитано из исходного файла", SS_LEFT | SS_NOPREFIX, -1);
+    ::ShowWindow(barName, SW_HIDE);
     bar_ = child(PROGRESS_CLASSW, L"", PBS_SMOOTH, -1);
     ::SendMessageW(bar_, PBM_SETRANGE32, 0, barSteps);
-    percent_ = child(L"Static", L"0 %", SS_RIGHT | SS_NOPREFIX, -1);
+    percent_ = child(L"Static", L"", SS_RIGHT | SS_NOPREFIX, -1);
+    amount_ = child(L"Static", L"", SS_LEFT | SS_NOPREFIX, -1);
+    pace_ = child(L"Static", L"", SS_LEFT | SS_NOPREFIX, -1);
     cancel_ = child(L"Button", L"Отмена", WS_TABSTOP | BS_DEFPUSHBUTTON, IDCANCEL);
 
     const unsigned dpi = ::GetDpiForWindow(owner);
@@ -89,18 +104,36 @@ RunProgressDialog::~RunProgressDialog() {
 
 void RunProgressDialog::layOut(unsigned dpi) {
     font_ = windowFont(dpi);
-    for (HWND control : {text_, bar_, percent_, cancel_})
+    for (HWND control : {text_, bar_, percent_, amount_, pace_, cancel_})
         ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
     place(text_, textBox, dpi);
     place(bar_, barBox, dpi);
     place(percent_, percentBox, dpi);
+    place(amount_, amountBox, dpi);
+    place(pace_, paceBox, dpi);
     place(cancel_, cancelBox, dpi);
 }
 
-void RunProgressDialog::showRead(std::uint64_t bytesConsumed, std::uint64_t sourceSize) {
-    if (sourceSize == 0) return;
+void RunProgressDialog::showRead(std::uint64_t bytesConsumed, std::uint64_t sourceSize, const std::wstring& paceText) {
+    setText(pace_, paceText);
+    const bool busy = sourceSize == 0;
+    if (busy != busy_ || shownShare_ < 0) {
+        // A bar that only moves, while there is nothing to count yet.
+        const LONG_PTR style = ::GetWindowLongPtrW(bar_, GWL_STYLE);
+        ::SetWindowLongPtrW(bar_, GWL_STYLE, busy ? style | PBS_MARQUEE : style & ~static_cast<LONG_PTR>(PBS_MARQUEE));
+        ::SendMessageW(bar_, PBM_SETMARQUEE, busy, 0);
+        busy_ = busy;
+        shownShare_ = -1;
+    }
+    if (busy) {
+        setText(amount_, L"Ожидание ответа файловой системы…");
+        setText(percent_, std::wstring());
+        shownShare_ = 0;
+        return;
+    }
     // A file that grew while it was read counts as read in full.
     const auto share = static_cast<int>(std::min(bytesConsumed, sourceSize) * barSteps / sourceSize);
+    setText(amount_, readText(bytesConsumed, sourceSize));
     if (share == shownShare_) return;
     shownShare_ = share;
     ::SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(share), 0);
