@@ -115,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                           plain(f / "b.txt");
                       },
                       "*.txt", true},
+        ExistenceCase{"PatternIgnoresCase", [](const fs::path& f) { plain(f / L"Итог.txt"); }, "ИТОГ*.TXT", true},
         ExistenceCase{"QuestionMatchesPlain", [](const fs::path& f) { plain(f / "b.txt"); }, "?.txt", true},
         ExistenceCase{"StarMatchesOnlyFolder", [](const fs::path& f) { fs::create_directory(f / "d.txt"); }, "*.txt",
                       false},

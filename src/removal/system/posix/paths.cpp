@@ -12,6 +12,9 @@ std::filesystem::path pathFromUtf8(std::string_view text) { return std::filesyst
 
 std::string displayName(const std::filesystem::path& path) { return path.native(); }
 
+// Letter case makes names differ here.
+std::string comparableName(const std::string& name) { return name; }
+
 std::filesystem::path currentFolder() {
     std::error_code error;
     std::filesystem::path folder = std::filesystem::current_path(error);

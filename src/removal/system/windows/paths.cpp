@@ -43,6 +43,18 @@ std::string displayName(const std::filesystem::path& path) {
     return text;
 }
 
+std::wstring comparableName(const std::wstring& name) {
+    // Windows' own rule for file names: the invariant upper case, letter by
+    // letter, whatever the user's language.
+    if (name.empty()) return name;
+    const int length = static_cast<int>(name.size());
+    std::wstring upper(name.size(), L'\0');
+    if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.c_str(), length, upper.data(), length, nullptr,
+                        nullptr, 0) != length)
+        return name;
+    return upper;
+}
+
 std::filesystem::path currentFolder() {
     std::error_code error;
     std::filesystem::path folder = std::filesystem::current_path(error);
