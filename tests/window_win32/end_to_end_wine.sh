@@ -106,4 +106,14 @@ for _ in $(seq 600); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; 
 wait "$program_pid" || status=$?
 program_pid=
 [ "$status" -eq 1 ] || fail "after the failure report the program ended with status $status, not 1"
+# At 144 DPI (Windows' 150 %) the same twips make a larger client area:
+# 4725 x 2505 twips are 472.5 x 250.5 pixels, rounded halves up.
+desktop='HKCU\Control Panel\Desktop'
+wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+(cd "$work" && exec wine "$program") &
+program_pid=$!
+wait_for_windows 1
+eval "$(xdotool getwindowgeometry --shell "$(newest_window)")"
+wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+[ "$WIDTH" -eq 473 ] && [ "$HEIGHT" -eq 251 ] || fail "client area at 144 DPI is ${WIDTH}x${HEIGHT}, not 473x251"
 echo "PASS: end to end under Wine and Xvfb"
