@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -16,12 +17,18 @@ std::wstring fieldText(HWND field) {
     return text;
 }
 
-std::filesystem::path startingFolder(const std::wstring& text) {
+// The folder of the field's path, a relative one taken in the working
+// folder; nothing when that folder isn't there.
+std::filesystem::path typedFolder(const std::wstring& text) {
+    if (text.empty()) return {};
     std::error_code error;
-    const std::filesystem::path current = std::filesystem::current_path(error);
-    if (text.empty()) return current;
     const std::filesystem::path folder = std::filesystem::absolute(std::filesystem::path(text), error).parent_path();
-    return !error && std::filesystem::is_directory(folder, error) ? folder : current;
+    return !error && std::filesystem::is_directory(folder, error) ? folder : std::filesystem::path();
+}
+
+bool endsWithTxt(const std::wstring& text) {
+    return text.size() >= 4 &&
+           ::CompareStringOrdinal(text.c_str() + text.size() - 4, 4, L".txt", 4, TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace
@@ -33,9 +40,16 @@ void replaceFieldText(HWND field, const std::wstring& text) {
 
 void choosePath(HWND field, PathRole role) {
     const bool source = role == PathRole::Source;
-    const std::wstring folder = startingFolder(fieldText(field)).wstring();
-    // Room for a long path.
+    const std::wstring text = fieldText(field);
+    const std::filesystem::path typed = typedFolder(text);
+    std::error_code error;
+    const std::wstring folder = typed.empty() ? std::filesystem::current_path(error).wstring() : typed.wstring();
+    // Room for a long path; the field's own name, selected, to keep or to type over.
     std::vector<wchar_t> chosen(32768, L'\0');
+    if (!typed.empty()) {
+        const std::wstring name = std::filesystem::path(text).filename().wstring();
+        if (name.size() < chosen.size()) std::copy(name.begin(), name.end(), chosen.begin());
+    }
 
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
@@ -44,6 +58,9 @@ void choosePath(HWND field, PathRole role) {
     dialog.nMaxFile = static_cast<DWORD>(chosen.size());
     dialog.lpstrInitialDir = folder.c_str();
     dialog.lpstrTitle = source ? L"Выбрать исходный файл" : L"Выбрать итоговый файл";
+    // Text files, or all files; a name that isn't .txt shows with all files.
+    dialog.lpstrFilter = L"Текстовые файлы (*.txt)\0*.txt\0Все файлы (*.*)\0*.*\0";
+    dialog.nFilterIndex = text.empty() || endsWithTxt(text) ? 1 : 2;
     // The working folder stays where it was: relative names are taken in it.
     // The result is not asked about here: the program asks, as ever.
     dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_PATHMUSTEXIST |

@@ -41,7 +41,7 @@ void showContextMenu(HWND field, PathRole role, LPARAM where) {
     ::AppendMenuW(menu, state(length > 0 && !(selectionStart == 0 && selectionEnd == length)), SelectAll,
                   L"Выделить &все");
     ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(menu, state(!readOnly), ChooseFile, chooseFileEntry);
+    ::AppendMenuW(menu, state(!readOnly), ChooseFile, (std::wstring(chooseFileEntry) + L"\tCtrl+O").c_str());
 
     POINT at{static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
     if (where == -1) {  // from the keyboard: below the box's left end
@@ -82,6 +82,16 @@ LRESULT CALLBACK pathFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM l
     case WM_CONTEXTMENU:
         showContextMenu(field, role, lParam);
         return 0;
+    case WM_KEYDOWN:
+        // Ctrl+O in this field only: each field chooses for itself.
+        if (wParam == 'O' && (::GetKeyState(VK_CONTROL) & 0x8000) != 0 && (::GetKeyState(VK_MENU) & 0x8000) == 0) {
+            choosePath(field, role);
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wParam == 0x0F) return 0;  // Ctrl+O's character: no beep
+        break;
     case WM_NCDESTROY:
         ::RemoveWindowSubclass(field, pathFieldProc, id);
         break;

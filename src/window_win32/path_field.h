@@ -8,8 +8,8 @@ enum class PathRole { Source, Result };
 
 // Makes a text box a path field: a file dropped on it from Explorer replaces
 // its text with the file's path, names are completed from the file system as
-// they are typed, and its context menu ends with "Выбрать файл…", the common
-// file dialog (open for the source, save without the overwrite question for
+// they are typed, and its context menu ends with "Выбрать файл…" (Ctrl+O in
+// the field), the common file dialog (open for the source, save without the overwrite question for
 // the result). Undo brings back what a drop or the dialog replaced.
 void installPathField(HWND field, PathRole role);
 

@@ -2,8 +2,9 @@
 # The Windows program under Wine in a real X session (Xvfb), driven with
 # xdotool: the title and the client area, Escape on the overwrite question
 # (the old result stays), a click on "УДАЛЕНИЕ", Да to the question, OK to
-# the summary, the result checked on disk byte for byte, then a missing
-# source: the failure report, and the program ends with status 1.
+# the summary, the result checked on disk byte for byte, a source chosen in
+# the file dialog (Ctrl+O), then a missing source: the failure report, and
+# the program ends with status 1. Last, the client area at 144 DPI.
 # Usage: end_to_end_wine.sh udalenie-dubley.exe   (WINEPREFIX: a prefix to
 # use; without one the script makes its own and removes it.)
 set -euo pipefail
@@ -95,8 +96,34 @@ actual=$(od -An -tx1 "$work/ddd_new.txt")
 cmp -s <(printf "$source_bytes") "$work/ddd.txt" || fail "the source changed"
 kill -0 "$program_pid" || fail "the program ended"
 
+# Ctrl+O in the source field: the file dialog, in the field's folder; the
+# name typed there becomes the field's path, and the next run reads it.
+printf 'H2\r\nWP,9,x,y,z,\r\nWP,8,x,y,z,\r\n' > "$work/other.txt"
+xdotool mousemove --sync $((X + 120 + 40)) $((Y + 16 + 12)) click 1
+xdotool key ctrl+o
+for _ in $(seq 600); do
+  chooser=$(xdotool search --onlyvisible --name '^Выбрать исходный файл$' 2>/dev/null | head -n 1 || true)
+  [ -n "$chooser" ] && break
+  sleep 0.1
+done
+[ -n "$chooser" ] || fail "Ctrl+O brought no file dialog"
+xdotool windowfocus --sync "$chooser" type --delay 20 other.txt
+for attempt in $(seq 600); do
+  xdotool search --onlyvisible --name '^Выбрать исходный файл$' >/dev/null 2>&1 || break
+  [ $((attempt % 20)) -eq 1 ] && { xdotool windowfocus --sync "$chooser" key Return 2>/dev/null || true; }
+  sleep 0.1
+done
+click_button
+wait_for_windows 2
+question=$(newest_window)
+press_until_gone "$question" Return
+wait_for_windows 2
+press_until_gone "$(newest_window)" Return
+[ "$(od -An -tx1 "$work/ddd_new.txt")" = "$(printf 'H2\r\nWP,9,x,y,z,\r\n' | od -An -tx1)" ] ||
+  fail "the chosen source was not the one read: $(od -c "$work/ddd_new.txt")"
+
 # A missing source: the failure report, and after it the end, with status 1.
-rm "$work/ddd.txt"
+rm "$work/other.txt"
 click_button
 wait_for_windows 2
 report=$(newest_window)
