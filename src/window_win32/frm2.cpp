@@ -100,8 +100,9 @@ void frm2::createControls(HINSTANCE instance) {
         ::SendMessageW(txtBox[index], EM_SETLIMITTEXT, 0, 0);  // no length limit but Windows' own
         installPathField(txtBox[index], index == 0 ? PathRole::Source : PathRole::Result);
     }
-    chkBox = child(0, L"Button", L"Без вопросов затереть прошлый итоговый файл", WS_TABSTOP | BS_AUTOCHECKBOX,
-                   chkBoxId);
+    // Three states, of which a click toggles two: greyed is the program's to
+    // set, as the command knows it.
+    chkBox = child(0, L"Button", L"Без вопросов затереть прошлый итоговый файл", WS_TABSTOP | BS_3STATE, chkBoxId);
     // A plain push button: neither the window's default nor its cancel button.
     cmd = child(0, L"Button", L"УДАЛЕНИЕ", WS_TABSTOP | BS_PUSHBUTTON, cmdId);
 }
@@ -249,6 +250,10 @@ LRESULT frm2::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
         if (LOWORD(wParam) == cmdId && HIWORD(wParam) == BN_CLICKED) cmd_Click();
+        if (LOWORD(wParam) == chkBoxId && HIWORD(wParam) == BN_CLICKED) {
+            const bool checked = ::SendMessageW(chkBox, BM_GETCHECK, 0, 0) == BST_CHECKED;
+            ::SendMessageW(chkBox, BM_SETCHECK, checked ? BST_UNCHECKED : BST_CHECKED, 0);
+        }
         return 0;  // Enter's IDOK and Escape's IDCANCEL do nothing here
     case WM_DRAWITEM:
         if (drawCaptionLabel(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
