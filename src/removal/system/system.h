@@ -127,6 +127,10 @@ bool identityIsReliable(const File& file) noexcept;
 bool isPseudoFileSystem(const File& file) noexcept;
 // The same for the file a path names or, when there is none, its folder.
 bool isPseudoFileSystem(const std::filesystem::path& path) noexcept;
+// A file name as the system compares names: as it is where letter case
+// matters, in capitals where it doesn't (Windows), so that a pattern matches
+// what the system would take for the same name.
+std::filesystem::path::string_type comparableName(const std::filesystem::path::string_type& name);
 // Calls `entry` with each name in `folder` (not "." or ".."), until it returns
 // false. False when the folder can't be read.
 bool forEachName(const std::filesystem::path& folder, const std::function<bool(const std::filesystem::path&)>& entry);

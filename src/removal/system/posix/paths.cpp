@@ -26,6 +26,9 @@ Error finalTarget(const std::filesystem::path& path, std::filesystem::path& targ
     return posix::errorFrom(ELOOP);
 }
 
+// Letter case makes names differ here.
+std::string comparableName(const std::string& name) { return name; }
+
 std::filesystem::path currentFolder() {
     std::error_code error;
     std::filesystem::path folder = std::filesystem::current_path(error);
