@@ -31,7 +31,7 @@ as_user() {
 as_user wineboot --init >/dev/null 2>&1
 as_user wineserver --wait
 status=0
-as_user wine "$scratch/removal_tests.exe" --gtest_brief=1 --gtest_filter='Windows*:Attributes/*:Files/*' || status=$?
+as_user wine "$scratch/removal_tests.exe" --gtest_brief=1 --gtest_filter="${GTEST_FILTER_OVERRIDE:-Windows*:Attributes/*:Files/*}" || status=$?
 # The prefix's server saves it as it ends; only then does the folder go.
 as_user wineserver --wait
 exit $status

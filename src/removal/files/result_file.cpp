@@ -216,6 +216,10 @@ void ResultFile::replace(std::uint64_t size) {
     // On the disk before it takes the result's name, and the name on the
     // disk before anyone is told it is done.
     if (const system::Error error = system::sync(pending_)) failWriting(error);
+    // Who the new file is, taken while it still has its own name: some
+    // systems (Wine) can't say it of a handle whose file was renamed.
+    system::FileStatus written;
+    if (const system::Error error = system::statusOf(pending_, written)) failWriting(error);
     if (const system::Error error = system::replaceFile(pendingName_, target_)) {
         discard();
         if (error.kind == system::ErrorKind::NotFound) throw resultFolderGone(path_);
@@ -224,7 +228,7 @@ void ResultFile::replace(std::uint64_t size) {
     pendingName_.clear();
     if (const system::Error error = system::syncFolder(folderOf(target_)))
         throw writeFailed(path_, error.code);
-    checkStillNamed(pending_);
+    checkStillNamed(written.identity);
 }
 
 void ResultFile::writeInPlace(std::uint64_t size) {
@@ -241,20 +245,21 @@ void ResultFile::writeInPlace(std::uint64_t size) {
     // On the disk, not only in the cache, before anyone is told it is done.
     if (const system::Error error = system::sync(file_)) throw writeFailed(path_, error.code);
     pending_.closeQuietly();
-    checkStillNamed(file_);
+    system::FileStatus written;
+    if (const system::Error error = system::statusOf(file_, written)) throw writeFailed(path_, error.code);
+    checkStillNamed(written.identity);
 }
 
 // A result removed, or its folder renamed, during the run was written where
 // no one will find it: that is no success.
-void ResultFile::checkStillNamed(const system::File& written) const {
+void ResultFile::checkStillNamed(const system::FileIdentity& written) const {
     system::FileStatus named;
-    system::FileStatus ours;
     if (system::statusOf(target_, named)) {
         system::FileStatus folder;
         if (system::statusOf(folderOf(target_), folder)) throw resultFolderGone(path_);
         throw resultReplacedMeanwhile(path_);
     }
-    if (!system::statusOf(written, ours) && !(named.identity == ours.identity)) throw resultReplacedMeanwhile(path_);
+    if (!(named.identity == written)) throw resultReplacedMeanwhile(path_);
 }
 
 // The temporary file goes, and a result that only this run created, empty.

@@ -60,7 +60,7 @@ private:
     void checkNotTheSource();
     void replace(std::uint64_t size);
     void writeInPlace(std::uint64_t size);
-    void checkStillNamed(const system::File& written) const;
+    void checkStillNamed(const system::FileIdentity& written) const;
     void discard() noexcept;
     void removePendingName() noexcept;
     [[noreturn]] void failWriting(const system::Error& error);

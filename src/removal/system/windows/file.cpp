@@ -121,7 +121,9 @@ Error openForWriting(const std::filesystem::path& path, File& file) {
     // read.
     const std::wstring name = windows::systemPath(path);
     const auto open = [&](DWORD access) {
-        return ::CreateFileW(name.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // Delete sharing: the new result is moved over it at the end.
+        return ::CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
     };
     HANDLE handle = open(GENERIC_READ | GENERIC_WRITE);
     if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED && !isFolder(name))
@@ -159,6 +161,9 @@ bool bytesInMemory(const File&, std::uint64_t) noexcept { return false; }
 
 // The result was opened without write sharing: it is this program's alone already.
 Error lockExclusively(File&) noexcept { return {}; }
+
+// The source is opened with read sharing only: nobody writes it meanwhile.
+Error lockShared(File&) noexcept { return {}; }
 
 Error writeAll(File& file, const char* data, std::size_t size, std::size_t& written) noexcept {
     OpenFile& open = openFileOf(file);
@@ -219,12 +224,6 @@ Error anonymousIn(const std::filesystem::path& folder, File& file) {
 
 }  // namespace
 
-Error openAnonymousFile(const std::filesystem::path& folder, File& file) {
-    if (!anonymousIn(folder, file)) return {};
-    wchar_t temporary[MAX_PATH + 1]{};
-    const DWORD length = ::GetTempPathW(MAX_PATH + 1, temporary);
-    if (length == 0 || length > MAX_PATH) return anonymousIn(folder, file);
-    return anonymousIn(std::filesystem::path(std::wstring(temporary, length)), file);
-}
+Error openAnonymousFileIn(const std::filesystem::path& folder, File& file) { return anonymousIn(folder, file); }
 
 }  // namespace removal::system

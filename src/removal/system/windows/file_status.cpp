@@ -15,9 +15,18 @@ namespace {
 // differences matter).
 std::int64_t nanoseconds(const LARGE_INTEGER& ticks) noexcept { return ticks.QuadPart * 100; }
 
+// The volume's serial number, asked of the volume itself: Wine leaves it 0
+// in a file's id information for some handles.
+std::uint64_t volumeSerialOf(HANDLE handle) noexcept {
+    DWORD serial = 0;
+    if (!::GetVolumeInformationByHandleW(handle, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) return 0;
+    return serial;
+}
+
 FileIdentity identityOf(HANDLE handle) noexcept {
-    // The 128-bit id and the 64-bit serial number: unique across hard links
-    // and on file systems (ReFS) whose ids don't fit 64 bits.
+    // The 128-bit id: unique across hard links and on file systems (ReFS)
+    // whose ids don't fit 64 bits.
+    const std::uint64_t volume = volumeSerialOf(handle);
     FILE_ID_INFO id{};
     if (::GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
         std::uint64_t low = 0;
@@ -25,11 +34,11 @@ FileIdentity identityOf(HANDLE handle) noexcept {
         static_assert(sizeof id.FileId.Identifier == 16);
         for (int k = 7; k >= 0; --k) low = (low << 8) | id.FileId.Identifier[k];
         for (int k = 15; k >= 8; --k) high = (high << 8) | id.FileId.Identifier[k];
-        if (low != 0 || high != 0) return {id.VolumeSerialNumber, low, high};
+        if (low != 0 || high != 0) return {volume != 0 ? volume : id.VolumeSerialNumber, low, high};
     }
     BY_HANDLE_FILE_INFORMATION information{};
     if (!::GetFileInformationByHandle(handle, &information)) return {};
-    return {information.dwVolumeSerialNumber,
+    return {volume != 0 ? volume : information.dwVolumeSerialNumber,
             (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow, 0};
 }
 
@@ -50,6 +59,7 @@ Error statusOfHandle(HANDLE handle, FileStatus& status) {
     status.identity = identityOf(handle);
     status.modifiedNanoseconds = nanoseconds(basic.LastWriteTime);
     status.hiddenOrSystem = (basic.FileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+    status.links = standard.NumberOfLinks;
     return {};
 }
 
@@ -88,7 +98,9 @@ bool identityIsReliable(const File& file) noexcept {
                                            sizeof remote);
 }
 
+// Windows has no file systems of that kind; its devices are refused by name.
 bool isPseudoFileSystem(const File&) noexcept { return false; }
+bool isPseudoFileSystem(const std::filesystem::path&) noexcept { return false; }
 
 bool forEachName(const std::filesystem::path& folder, const std::function<bool(const std::filesystem::path&)>& entry) {
     // Long names only: a pattern never matches through a short 8.3 name.

@@ -90,4 +90,24 @@ FileKind deviceKind(const std::filesystem::path& path) {
 
 }  // namespace windows
 
+Error finalTarget(const std::filesystem::path& path, std::filesystem::path& target) {
+    target = path;
+    // As many links as Windows follows before it gives up.
+    for (int hops = 0; hops < 63; ++hops) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, error))) return {};
+        const std::filesystem::path next = std::filesystem::read_symlink(target, error);
+        if (error) return windows::errorFrom(static_cast<DWORD>(error.value()));
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return windows::errorFrom(ERROR_CANT_RESOLVE_FILENAME);
+}
+
+std::filesystem::path temporaryFolder() {
+    wchar_t folder[MAX_PATH + 1]{};
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH) return std::filesystem::path(L".");
+    return std::filesystem::path(std::wstring(folder, length));
+}
+
 }  // namespace removal::system

@@ -1,0 +1,71 @@
+// Replacing a file whole: a new file beside it under a fresh name, its
+// attributes carried over, then moved over the old one in one step. Windows.
+
+#include "removal/system/windows/windows_file.h"
+
+#include <string>
+
+#include "removal/system/system.h"
+
+namespace removal::system {
+
+using windows::lastError;
+using windows::openFileOf;
+
+Error createTemporaryFile(const std::filesystem::path& folder, const std::filesystem::path& stem, File& file,
+                          std::filesystem::path& name) {
+    static constexpr wchar_t letters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[8];
+        if (!randomBytes(random, sizeof random)) return errorOfKind(ErrorKind::Other);
+        std::wstring candidate = stem.native();
+        for (const unsigned char byte : random) candidate += letters[byte % (std::size(letters) - 1)];
+        const std::filesystem::path path = folder / candidate;
+        // Others may read it, and it may be renamed while open: that is how
+        // it takes the result's name.
+        const HANDLE handle =
+            ::CreateFileW(windows::systemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                          FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            if (::GetLastError() == ERROR_FILE_EXISTS || ::GetLastError() == ERROR_ALREADY_EXISTS) continue;
+            return lastError();
+        }
+        if (const Error error = windows::adopt(handle, file)) return error;
+        name = path;
+        return {};
+    }
+    return errorOfKind(ErrorKind::Other);
+}
+
+Error carryOverAttributes(const File& from, File& to) noexcept {
+    // The marks a user sees (archive, hidden, not indexed...); the access
+    // rules come from the folder, as for any file made there.
+    FILE_BASIC_INFO basic{};
+    if (!::GetFileInformationByHandleEx(openFileOf(from).handle, FileBasicInfo, &basic, sizeof basic))
+        return lastError();
+    FILE_BASIC_INFO marks{};
+    marks.FileAttributes =
+        basic.FileAttributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
+                                FILE_ATTRIBUTE_SYSTEM);
+    if (marks.FileAttributes == 0) marks.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!::SetFileInformationByHandle(openFileOf(to).handle, FileBasicInfo, &marks, sizeof marks)) return lastError();
+    return {};
+}
+
+Error replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    // Write-through: the move is on the disk when the call returns.
+    if (!::MoveFileExW(windows::systemPath(from).c_str(), windows::systemPath(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return lastError();
+    return {};
+}
+
+Error removeFile(const std::filesystem::path& path) {
+    if (!::DeleteFileW(windows::systemPath(path).c_str())) return lastError();
+    return {};
+}
+
+// The move was written through; a folder can't be flushed here.
+Error syncFolder(const std::filesystem::path&) { return {}; }
+
+}  // namespace removal::system
