@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include "removal/file_name_pattern.h"
 #include "removal/filter_run.h"
 
@@ -26,6 +28,15 @@ const char* recordsWord(int count) {
     return "записей";
 }
 
+// "~/…" names a file in the home folder, as a file dialog's location bar
+// takes it. Only for opening: the messages name the file as typed.
+std::string inHomeFolder(const std::string& typed) {
+    if (typed.rfind("~/", 0) != 0) return typed;
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') return typed;
+    return std::string(home) + typed.substr(1);
+}
+
 }  // namespace
 
 bool resultExists(const std::filesystem::path& path) {
@@ -42,6 +53,8 @@ void runRemoval(RemovalView& view) {
     }
     const std::string sourceText = view.pathText(sourceIndex);
     const std::string resultText = view.pathText(resultIndex);
+    const std::string sourcePath = inHomeFolder(sourceText);
+    const std::string resultPath = inHomeFolder(resultText);
 
     // Each step that touches a file goes through the view, which may keep the
     // window alive meanwhile; the question stays between them, on the view.
@@ -53,10 +66,10 @@ void runRemoval(RemovalView& view) {
         view.showInfo("Удаление прервано. В итоговый файл «" + resultText + "» ничего не записано.");
     };
     // a missing source is reported before any question
-    if (!view.runFileStep([&] { run.openSource(sourceText); })) return stopped();
+    if (!view.runFileStep([&] { run.openSource(sourcePath); })) return stopped();
 
     bool exists = false;
-    if (view.overwriteWithoutAsking() == 0 && !view.runFileStep([&] { exists = resultExists(resultText); }))
+    if (view.overwriteWithoutAsking() == 0 && !view.runFileStep([&] { exists = resultExists(resultPath); }))
         return stopped();
     if (exists) {
         if (view.askYesNo("Можно ли затереть существующий итоговый файл " + resultText) == Answer::No) {
@@ -64,7 +77,7 @@ void runRemoval(RemovalView& view) {
             return;
         }
     }
-    if (!view.runFileStep([&] { run.createResult(resultText); })) return stopped();
+    if (!view.runFileStep([&] { run.createResult(resultPath); })) return stopped();
     FilterOutcome outcome;
     view.runLong([&](RunProgress& progress) { outcome = run.filterRecords(progress); });
     if (outcome.cancelled) {

@@ -107,7 +107,7 @@ frm2::frm2(QWidget* parent)
     txtBox[0]->setFocus();
 }
 
-std::string frm2::pathText(int index) const { return txtBox.at(static_cast<std::size_t>(index))->text().toStdString(); }
+std::string frm2::pathText(int index) const { return fieldPath(*txtBox.at(static_cast<std::size_t>(index))); }
 
 std::string frm2::pathCaption(int index) const {
     return lbl.at(static_cast<std::size_t>(index))->text().toStdString();
