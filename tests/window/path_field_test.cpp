@@ -300,6 +300,8 @@ private slots:
         QTemporaryDir work;
         QVERIFY(work.isValid());
         const QByteArray raw = QFile::encodeName(work.path()) + "/\xcf\xf0\xe8\xec\xe5\xf0.txt";  // "Пример.txt"
+        // The temporary folder's removal goes by text and misses this name.
+        const auto removeRaw = qScopeGuard([&] { ::unlink(raw.constData()); });
         const QByteArray source = "HEADER\r\nWP,1,a,b,c,x\r\nWP,2,a,b,c,y\r\n";
         const QByteArray expected = "HEADER\r\nWP,1,a,b,c,x\r\n";
         const QByteArray plainSource = QFile::encodeName(work.filePath(QStringLiteral("ddd.txt")));
@@ -323,14 +325,17 @@ private slots:
             connect(&answerer, &QTimer::timeout, [&] {
                 auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
                 if (dialog == nullptr) return;
-                dialog->selectFile(QFile::decodeName(raw));  // as a click on the listed name
+                // The name as the dialog shows it, typed into its name field.
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                QApplication::setActiveWindow(dialog);
+                name->setFocus();
+                name->setText(QFile::decodeName(raw));
                 static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own, which checks the name
             });
             answerer.start(10);
-            window.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&window));
-            field->setFocus();
-            QTest::keyClick(field, Qt::Key_O, Qt::ControlModifier);
+            // The field's chooser (Ctrl+O and the menu entry are tested above).
+            QVERIFY(!field->actions().isEmpty());
+            field->actions().constFirst()->trigger();
             QTRY_VERIFY(field->text() != before);
         } else {
             const QUrl link = QUrl::fromEncoded("file://" + raw.toPercentEncoding("/"));
