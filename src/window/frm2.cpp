@@ -12,7 +12,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 
@@ -36,11 +39,30 @@ QFont windowFont() {
     return font;
 }
 
+// The face the layout asks for at its size, or, where it isn't installed,
+// the same face as the rest of the window: one family for every control.
+// (Asked for alone, the classic face is mapped by fontconfig to another
+// family altogether.)
 QFont textBoxFont() {
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font = windowFont();
     font.setPointSizeF(9.75);
     font.setWeight(QFont::Normal);
     return font;
+}
+
+// Where a text box draws its text's baseline, from its top: its contents
+// rectangle, the text centred in it as the box does.
+int textBaseline(const QLineEdit& field) {
+    QStyleOptionFrame option;
+    option.initFrom(&field);
+    option.rect = field.rect();
+    option.lineWidth = field.hasFrame() ? field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = field.style()->subElementRect(QStyle::SE_LineEditContents, &option, &field)
+                               .marginsRemoved(field.textMargins());
+    const QFontMetrics metrics = field.fontMetrics();
+    return contents.y() + (contents.height() - metrics.height() + 1) / 2 + metrics.ascent();
 }
 
 // Screen readers take a plain top-level widget for a filler and don't
@@ -82,6 +104,10 @@ frm2::frm2(QWidget* parent)
         lbl[index]->setObjectName(QStringLiteral("lbl(%1)").arg(index));
         lbl[index]->setGeometry(twipsRect(120, labelTops[index], 1572, 252));
         lbl[index]->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        // The caption's baseline on its box's text baseline, within the
+        // label's place in the layout.
+        const int baselineInLabel = txtBox[index]->y() + textBaseline(*txtBox[index]) - lbl[index]->y();
+        lbl[index]->setContentsMargins(0, std::max(0, baselineInLabel - lbl[index]->fontMetrics().ascent()), 0, 0);
         lbl[index]->setTextFormat(Qt::PlainText);
         lbl[index]->setFocusPolicy(Qt::NoFocus);
         // Screen readers name the box by its caption. The caption holds no

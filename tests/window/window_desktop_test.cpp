@@ -13,6 +13,8 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <cstdlib>
+
 #include "modal_answerer.h"
 #include "window/application.h"
 #include "window/frm2.h"
@@ -86,6 +88,46 @@ private slots:
         const int buttonTextWidth = window.cmd->fontMetrics().horizontalAdvance(window.cmd->text());
         QVERIFY(buttonTextWidth + 2 * window.cmd->style()->pixelMetric(QStyle::PM_ButtonMargin) <=
                 window.cmd->width());
+    }
+
+    // One family for every control, from the fonts the package depends on,
+    // at the sizes the layout gives: 9.75 points in the text boxes, the
+    // window's 8 elsewhere.
+    void oneTypefaceEverywhere() {
+        frm2 window;
+        window.show();
+        const QList<QWidget*> controls{window.txtBox[0], window.txtBox[1], window.lbl[0],
+                                       window.lbl[1],    window.chkBox,    window.cmd};
+        for (QWidget* control : controls) {
+            const QFontInfo shown(control->font());
+            QCOMPARE(shown.family(), QStringLiteral("Liberation Sans"));
+            const bool textBox = qobject_cast<QLineEdit*>(control) != nullptr;
+            QCOMPARE(control->font().pointSizeF(), textBox ? 9.75 : 8.0);
+        }
+    }
+
+    // Each caption's text baseline on its box's: the box's from where it
+    // puts its cursor once painted, the label's from its contents and font.
+    void captionsStandOnTheirBoxesBaseline_data() {
+        QTest::addColumn<int>("index");
+        QTest::newRow("source") << 0;
+        QTest::newRow("result") << 1;
+    }
+    void captionsStandOnTheirBoxesBaseline() {
+        QFETCH(int, index);
+        frm2 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QLineEdit* box = window.txtBox[index];
+        QLabel* label = window.lbl[index];
+        box->repaint();
+        const QRect cursor = box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const int boxBaseline = box->y() + cursor.top() + box->fontMetrics().ascent();
+        const int labelBaseline = label->y() + label->contentsRect().top() + label->fontMetrics().ascent();
+        QVERIFY2(std::abs(boxBaseline - labelBaseline) <= 1,
+                 qPrintable(QStringLiteral("box at %1, caption at %2").arg(boxBaseline).arg(labelBaseline)));
+        // The caption still shows whole in its place.
+        QVERIFY(label->contentsRect().top() + label->fontMetrics().height() <= label->height() + 1);
     }
 
     void questionButtonsAreRussian_data() {
