@@ -7,6 +7,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
+#include <QFontDatabase>
+#include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,6 +73,26 @@ QAccessibleInterface* mainWindowAccessible(const QString& className, QObject* ob
     if (className == QLatin1String("window::frm2") && object != nullptr && object->isWidgetType())
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
     return nullptr;
+}
+
+}  // namespace
+
+int messageBoxMinimumWidth() {
+    // The title in the title bar's font, and room for the window manager's
+    // icon and three buttons beside it.
+    const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    return title.horizontalAdvance(QString::fromUtf8(applicationTitle)) + 160;
+}
+
+namespace {
+
+// A box only as wide as "Сформировано 4 строк." has its title shortened by
+// the window manager ("Удал…ублей"). A box sizes itself to its contents, so
+// the room goes in as a spacer of its grid.
+void makeRoomForTitle(QMessageBox& box) {
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(messageBoxMinimumWidth(), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 }  // namespace
@@ -153,6 +175,7 @@ void frm2::showInfo(const std::string& text) {
     WaitCursorPause pause(waitCursor_);
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(applicationTitle), QString::fromStdString(text),
                     QMessageBox::Ok, this);
+    makeRoomForTitle(box);
     box.exec();
 }
 
@@ -161,6 +184,7 @@ removal::Answer frm2::askYesNo(const std::string& text) {
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(applicationTitle), QString::fromStdString(text),
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::Yes);
+    makeRoomForTitle(box);
     // Russian even where Qt's own translations are not installed.
     box.button(QMessageBox::Yes)->setText(QString::fromUtf8("Да"));
     box.button(QMessageBox::No)->setText(QString::fromUtf8("Нет"));
@@ -203,6 +227,7 @@ void frm2::closeEvent(QCloseEvent* event) {
 void frm2::reportFailure(const QString& description) {
     QMessageBox box(QMessageBox::Critical, QString::fromUtf8(applicationTitle),
                     description + QString::fromUtf8("\n\nПрограмма будет закрыта."), QMessageBox::Ok, this);
+    makeRoomForTitle(box);
     box.exec();
     failureExit_(1);
 }

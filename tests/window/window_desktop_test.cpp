@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -128,6 +129,36 @@ private slots:
                  qPrintable(QStringLiteral("box at %1, caption at %2").arg(boxBaseline).arg(labelBaseline)));
         // The caption still shows whole in its place.
         QVERIFY(label->contentsRect().top() + label->fontMetrics().height() <= label->height() + 1);
+    }
+
+    // Every message box, the narrowest among them ("Сформировано 4 строк."),
+    // leaves a window manager room for the whole title beside its buttons.
+    void messageBoxesAreWideEnoughForTheirTitle_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("summary") << "info";
+        QTest::newRow("question") << "ask";
+        QTest::newRow("failure report") << "failure";
+    }
+    void messageBoxesAreWideEnoughForTheirTitle() {
+        QFETCH(QString, kind);
+        frm2 window;
+        window.show();
+        ModalAnswerer answerer({kind == "ask" ? QMessageBox::No : QMessageBox::Ok});
+        if (kind == "info") {
+            window.showInfo("Сформировано 4 строк.");
+        } else if (kind == "ask") {
+            window.askYesNo("Можно ли затереть существующий итоговый файл x");
+        } else {
+            window.setFailureExit([](int) {});
+            window.txtBox[0]->setText(QStringLiteral("/nonexistent/ddd.txt"));
+            QTest::mouseClick(window.cmd, Qt::LeftButton);
+        }
+        QCOMPARE(answerer.seen.size(), 1);
+        const QFontMetrics titleFont(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+        const int titleWidth = titleFont.horizontalAdvance(QStringLiteral("Удаление дублей"));
+        // The title, an icon and three buttons of some 24 px, and margins.
+        QVERIFY2(answerer.seen.first().width >= titleWidth + 5 * 24 + 32,
+                 qPrintable(QStringLiteral("%1 px for a title of %2").arg(answerer.seen.first().width).arg(titleWidth)));
     }
 
     void questionButtonsAreRussian_data() {
