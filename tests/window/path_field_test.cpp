@@ -180,6 +180,15 @@ private slots:
         QTRY_VERIFY(completer->popup()->isVisible());
         QTRY_VERIFY(completer->completionCount() > 0);
         QCOMPARE(completer->currentCompletion(), inTheFolder(completed));
+        // The popup of the source's field leaves nothing of the result's
+        // field showing beneath it: it ends above it or covers it whole.
+        if (index == 0) {
+            const QRect popupArea(completer->popup()->mapToGlobal(QPoint(0, 0)), completer->popup()->size());
+            const QRect below(window.txtBox[1]->mapToGlobal(QPoint(0, 0)), window.txtBox[1]->size());
+            QVERIFY2(!popupArea.intersects(below) || popupArea.bottom() >= below.bottom(),
+                     qPrintable(QStringLiteral("the popup ends at %1, across the field from %2 to %3")
+                                    .arg(popupArea.bottom()).arg(below.top()).arg(below.bottom())));
+        }
 
         // Choosing the offer puts it in the field.
         QTest::keyClick(completer->popup(), Qt::Key_Down);
