@@ -23,14 +23,19 @@ namespace {
 constexpr char bytesProperty[] = "pathBytes";
 constexpr char shownProperty[] = "pathBytesShown";
 
-}  // namespace
-
-void putPathInField(QLineEdit* field, const QByteArray& pathBytes) {
+// The bytes behind the field for as long as its text reads as they do.
+void keepPathBytes(QLineEdit* field, const QByteArray& pathBytes) {
     const QString shown = QFile::decodeName(pathBytes);
     const bool lossless = QFile::encodeName(shown) == pathBytes;
     field->setProperty(bytesProperty, lossless ? QByteArray() : pathBytes);
     field->setProperty(shownProperty, lossless ? QString() : shown);
-    putPathInField(field, shown);
+}
+
+}  // namespace
+
+void putPathInField(QLineEdit* field, const QByteArray& pathBytes) {
+    keepPathBytes(field, pathBytes);
+    putPathInField(field, QFile::decodeName(pathBytes));
 }
 
 std::string fieldPath(const QLineEdit& field) {
