@@ -15,7 +15,8 @@ class RemovalView {
 public:
     virtual ~RemovalView() = default;
     // Exactly as typed, UTF-8; or the system's bytes of a name that isn't
-    // UTF-8, when the window got the name from the system (a drop).
+    // UTF-8, when the window got the name from the system (a drop, a file
+    // dialog).
     virtual std::string pathText(int index) const = 0;
     virtual std::string pathCaption(int index) const = 0;
     virtual int overwriteWithoutAsking() const = 0;         // 0 unchecked, 1 checked, 2 greyed
