@@ -8,19 +8,12 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <sys/resource.h>
 
 #include "removal/filter_run.h"
 #include "removal/run_failure.h"
 
 namespace {
-
-std::optional<removal::ScanMethod> methodNamed(const char* name) {
-    for (const removal::ScanMethod method : removal::builtScanMethods())
-        if (std::strcmp(removal::scanMethodName(method), name) == 0) return method;
-    return std::nullopt;
-}
 
 int usage() {
     std::fputs("usage: filter-bench [--method plain|sse2|avx2|avx512] [--two-threads] SOURCE RESULT\n"
@@ -42,14 +35,13 @@ int main(int argc, char* argv[]) {
     int first = 1;
     while (first + 2 < argc) {
         if (std::strcmp(argv[first], "--method") == 0 && first + 3 < argc) {
-            const std::optional<removal::ScanMethod> named = methodNamed(argv[first + 1]);
-            if (!named) return usage();
-            if (!removal::cpuRuns(*named)) {
-                std::fprintf(stderr, "this CPU lacks what %s needs: %s\n", argv[first + 1],
-                             removal::scanMethodNeeds(*named));
+            const removal::ScanImplementation* named = removal::implementationNamed(argv[first + 1]);
+            if (named == nullptr) return usage();
+            if (!named->cpuRuns()) {
+                std::fprintf(stderr, "this CPU lacks what %s needs: %s\n", named->name, named->needs);
                 return 2;
             }
-            method = *named;
+            method = named->method;
             first += 2;
         } else if (std::strcmp(argv[first], "--two-threads") == 0) {
             twoThreads = true;
@@ -60,13 +52,14 @@ int main(int argc, char* argv[]) {
     }
     if (argc - first != 2) return usage();
     try {
-        removal::FilterSizes sizes;
-        sizes.scanMethod = method;
-        if (!twoThreads) sizes.halvesFrom = static_cast<std::uint64_t>(-1);
-        removal::FilterRun run(sizes);
+        removal::FilterSettings settings;
+        settings.scanMethod = method;
+        if (!twoThreads) settings.halves = removal::HalvingPolicy::never();
+        removal::FilterRun run(settings);
         run.openSource(argv[first]);
         run.createResult(argv[first + 1]);
-        const int kept = run.filterRecords();
+        removal::UnwatchedProgress unwatched;
+        const int kept = run.filterRecords(unwatched).kept;
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
         std::printf("records %d, method %s, %s, peak resident %ld KiB\n", kept, removal::scanMethodName(method),

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "removal/key_table.h"
+#include "removal/record_file/key_table.h"
 
 namespace {
 

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static removal::KeyTable keys;  // one table, emptied for each run: allocating it costs more than a run
     static const std::vector<removal::ScanMethod> methods = removal::supportedScanMethods();
     // One run with the given sizes; without the source's size it stays on one thread.
-    const auto expectSameOutcome = [&](const removal::FilterSizes& sizes, bool knowTheSize) {
+    const auto expectSameOutcome = [&](const removal::FilterSettings& settings, bool knowTheSize) {
         testing_support::MemorySource source(bytes, pieces);
         testing_support::MemorySink sink;
         keys.clear();
@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::optional<removal::FailureKind> failure;
         int kept = 0;
         try {
-            kept = removal::filterLines(source, sink, keys, "fuzz.txt", unwatched, knowTheSize ? source.size() : 0,
-                                        sizes)
+            kept = removal::filterSource(source, sink, keys, "fuzz.txt", unwatched, knowTheSize ? source.size() : 0,
+                                         settings)
                        .kept;
         } catch (const removal::RunFailure& raised) {
             failure = raised.kind();
@@ -42,15 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (sink.bytes() != expected.result) __builtin_trap();
         if (!failure && kept != expected.kept) __builtin_trap();
     };
-    for (const removal::ScanMethod method : methods) expectSameOutcome({readBlock, writeBuffer, method}, false);
+    for (const removal::ScanMethod method : methods) expectSameOutcome({{readBlock, writeBuffer}, method, {}}, false);
 
     // In halves, whatever the size, with stretches and a limit on the second
     // half's kept bytes also from the input.
-    removal::FilterSizes halves{readBlock, writeBuffer, methods.back()};
-    halves.halvesFrom = 0;
-    halves.halvesNeedAnIdleProcessor = false;
-    halves.halfStretch = data[1] * 7u;
-    halves.halfKeptBytesLimit = 1u + data[2] * 11u;
+    removal::FilterSettings halves{{readBlock, writeBuffer}, methods.back(), {}};
+    halves.halves.from = 0;
+    halves.halves.needsAnIdleProcessor = false;
+    halves.halves.stretch = data[1] * 7u;
+    halves.halves.keptBytesLimit = 1u + data[2] * 11u;
     expectSameOutcome(halves, true);
     return 0;
 }

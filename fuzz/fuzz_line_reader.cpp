@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "oracle/simple_removal.h"
-#include "removal/line_reader.h"
+#include "removal/record_file/line_reader.h"
 #include "support/memory_streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "oracle/simple_removal.h"
-#include "removal/record_fields.h"
+#include "removal/record_file/record_fields.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Inputs are short; a prefix of spaces and commas lets them reach the

@@ -1,11 +1,10 @@
 #include "removal/removal_command.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 
-#include "removal/file_name_pattern.h"
+#include "removal/files/file_name_pattern.h"
 #include "removal/filter_run.h"
+#include "removal/system/system.h"
 
 namespace removal {
 
@@ -13,11 +12,6 @@ namespace {
 
 constexpr int sourceIndex = 0;
 constexpr int resultIndex = 1;
-
-bool isRegularFile(const char* path) {
-    struct stat status {};
-    return ::stat(path, &status) == 0 && S_ISREG(status.st_mode);
-}
 
 // "запись", "записи" or "записей", as the number asks.
 const char* recordsWord(int count) {
@@ -41,7 +35,7 @@ std::string inHomeFolder(const std::string& typed) {
 
 bool resultExists(const std::filesystem::path& path) {
     if (nameHoldsWildcard(path)) return patternMatchesRegularFile(path);
-    return isRegularFile(path.c_str());
+    return isOrdinaryFile(path);
 }
 
 void runRemoval(RemovalView& view) {
@@ -53,8 +47,10 @@ void runRemoval(RemovalView& view) {
     }
     const std::string sourceText = view.pathText(sourceIndex);
     const std::string resultText = view.pathText(resultIndex);
-    const std::string sourcePath = inHomeFolder(sourceText);
-    const std::string resultPath = inHomeFolder(resultText);
+
+    // The one place where the window's text becomes a path.
+    const std::filesystem::path sourcePath = system::pathFromUtf8(inHomeFolder(sourceText));
+    const std::filesystem::path resultPath = system::pathFromUtf8(inHomeFolder(resultText));
 
     // Each step that touches a file goes through the view, which may keep the
     // window alive meanwhile; the question stays between them, on the view.

@@ -1,10 +1,24 @@
 #pragma once
 
+// The removal core's entry point. What a press of the button sets going:
+//   removal_command   runRemoval: checks the paths (text becomes a path here),
+//                     opens the source, asks, creates the result, reports n + 2
+//   filter_run        FilterRun: owns both files and the key table for one run
+//   files/            SourceFile reads; ResultFile gathers the lines and puts
+//                     them in place only once the source has been read
+//   filter/           filterSource: the header, then RecordFilter decides each
+//                     line (a second thread takes the back half of a large
+//                     source) and hands the kept ones to a RecordSink
+//   record_file/      the format (record_format.h), LineReader with BlockIndex,
+//                     record fields and keys, KeyTable, LineWriter
+//   system/system.h   the one seam to the operating system (posix/, windows/)
+// Failures are RunFailure (run_failure.h), raised where they arise.
+
 #include <filesystem>
 #include <functional>
 #include <string>
 
-#include "removal/run_progress.h"
+#include "removal/filter/run_progress.h"
 
 namespace removal {
 

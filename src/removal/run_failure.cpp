@@ -1,19 +1,11 @@
+// Every text a failure shows the user is made here, from the failure's fields.
+
 #include "removal/run_failure.h"
 
-#include <cerrno>
-#include <iconv.h>
-#include <langinfo.h>
-#include <system_error>
-
-#include "removal/key_table.h"
-#include "removal/system/russian_error_text.h"
+#include "removal/record_file/record_format.h"
+#include "removal/system/system.h"
 
 namespace removal {
-
-RunFailure::RunFailure(FailureKind kind, const std::string& description)
-    : std::runtime_error(description), kind_(kind) {}
-
-FailureKind RunFailure::kind() const noexcept { return kind_; }
 
 const char* failureKindTitle(FailureKind kind) noexcept {
     switch (kind) {
@@ -30,70 +22,99 @@ const char* failureKindTitle(FailureKind kind) noexcept {
     return "Неизвестный сбой";
 }
 
-namespace {
-
-bool isUtf8(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2) return false;
-        i += length;
-    }
-    return true;
-}
-
-// The text from the locale's own encoding to UTF-8; empty when that fails.
-std::string fromLocaleEncoding(const std::string& text) {
-    const iconv_t converter = ::iconv_open("UTF-8", ::nl_langinfo(CODESET));
-    if (converter == reinterpret_cast<iconv_t>(-1)) return {};
-    std::string converted(text.size() * 4, '\0');
-    char* in = const_cast<char*>(text.data());
-    std::size_t inLeft = text.size();
-    char* out = converted.data();
-    std::size_t outLeft = converted.size();
-    const std::size_t outcome = ::iconv(converter, &in, &inLeft, &out, &outLeft);
-    ::iconv_close(converter);
-    if (outcome == static_cast<std::size_t>(-1)) return {};
-    converted.resize(converted.size() - outLeft);
-    return converted;
-}
-
-}  // namespace
-
 std::string systemErrorText(int errorNumber) {
-    if (std::optional<std::string> own = russianErrorText(errorNumber)) return *own;  // Russian in any locale
-    // The standard library's text follows the locale the window sets: Russian
-    // where the system has it, in the locale's encoding, which need not be
-    // UTF-8.
-    const std::string text = std::generic_category().message(errorNumber);
-    if (isUtf8(text)) return text;
-    if (std::string converted = fromLocaleEncoding(text); !converted.empty() && isUtf8(converted)) return converted;
-    return "системная ошибка " + std::to_string(errorNumber);
+    return system::errorText({system::ErrorKind::Other, errorNumber});
 }
 
 namespace {
 
 std::string quoted(const std::string& text) { return "«" + text + "»"; }
 
-// " в папке «…»" for a relative path, nothing for an absolute one.
-std::string folderOf(const std::filesystem::path& path) {
-    if (path.is_absolute()) return {};
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::current_path(error);
-    if (error) return {};
-    return " в папке " + quoted(folder.string());
+std::filesystem::path folderOf(const std::filesystem::path& path) {
+    return path.empty() || path.is_absolute() ? std::filesystem::path() : system::currentFolder();
 }
 
 // The file as typed, and where a relative name was looked for.
-std::string named(const std::filesystem::path& path) { return quoted(path.string()) + folderOf(path); }
-
-std::string sourceLine(const std::filesystem::path& source, std::uint64_t lineNumber) {
-    return "Строка " + std::to_string(lineNumber) + " исходного файла " + named(source) + ": ";
+std::string named(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    const std::string file = quoted(system::displayName(path));
+    return folder.empty() ? file : file + " в папке " + quoted(system::displayName(folder));
 }
 
+std::string reasonText(FailureKind kind, const FailureDetails& details) {
+    switch (details.reason) {
+    case FailureReason::None: return {};
+    case FailureReason::SystemError: return systemErrorText(details.systemError);
+    case FailureReason::IsFolder: return kind == FailureKind::SourceUnreadable ? "это папка, а не файл" : "это папка";
+    case FailureReason::NotARegularFile: return "это не обычный файл, а канал или устройство";
+    case FailureReason::IsPipe: return "это канал, а не обычный файл";
+    case FailureReason::IsPipeWithoutReader: return "это канал, который никто не читает";
+    case FailureReason::IsSocket: return "это сокет, а не обычный файл";
+    case FailureReason::IsDevice: return "это устройство или терминал, а не обычный файл";
+    case FailureReason::IsDiskDevice: return "это дисковое устройство, а не обычный файл";
+    case FailureReason::IsOtherKind: return "это не обычный файл";
+    case FailureReason::MissingFolder: return "нет папки, в которой он должен быть";
+    case FailureReason::WildcardInName: return "в имени файла не может быть знаков * и ?";
+    case FailureReason::NameEndsWithSeparator:
+        return "имя оканчивается косой чертой «/», так пишут имя папки, а не файла";
+    case FailureReason::TakenByAnotherProgram: return "файл занят другой программой";
+    case FailureReason::NoTemporaryFile:
+        return "не создаётся временный файл для строк: " + systemErrorText(details.systemError);
+    case FailureReason::ExactCopy: return {};
+    }
+    return {};
+}
+
+const std::string lastCommaPosition = std::to_string(format::lastCommaPosition);
+const std::string keyCapacity = std::to_string(format::keyCapacity);
+
+// What is wrong with a record, or with the table, in words: after the line
+// it stands on, or alone where no file is named.
+std::string recordText(FailureKind kind, bool alone) {
+    switch (kind) {
+    case FailureKind::RecordTooFewFields:
+        return std::string(alone ? "В" : "в") + " записи WP меньше пяти запятых, а ей нужно пять.";
+    case FailureKind::PositionOverflow:
+        return std::string(alone ? "Одна" : "одна") + " из первых пяти запятых записи WP стоит дальше позиции " +
+               lastCommaPosition + ".";
+    default:
+        if (alone) return "Таблица ключей заполнена: больше " + keyCapacity + " различных ключей не помещается.";
+        return "запись с " + std::to_string(format::keyCapacity + 1) +
+               "-м различным ключом, а таблица вмещает не больше " + keyCapacity + " ключей.";
+    }
+}
+
+std::string describe(FailureKind kind, const FailureDetails& details, const std::filesystem::path& folder) {
+    const std::string file = named(details.path, folder);
+    const std::string reason = reasonText(kind, details);
+    switch (kind) {
+    case FailureKind::SourceNotFound:
+        return "Исходный файл " + quoted(system::displayName(details.path)) + " не найден" +
+               (folder.empty() ? "" : " в папке " + quoted(system::displayName(folder))) + ".";
+    case FailureKind::SourceUnreadable: return "Не удаётся прочитать исходный файл " + file + ": " + reason + ".";
+    case FailureKind::ResultAlreadyOpen:
+        if (details.reason == FailureReason::ExactCopy)
+            return "Итоговый файл " + file +
+                   " — это тот же файл, что открыт как исходный, или его точная копия: в нём ровно те же байты. "
+                   "Ничего не записано, исходный и итоговый файлы не изменены.";
+        return "Итоговый файл " + file + " — это тот же файл, что открыт как исходный. Исходный файл не изменён.";
+    case FailureKind::ResultNotCreatable: return "Не удаётся создать итоговый файл " + file + ": " + reason + ".";
+    case FailureKind::SourceEmpty: return "Исходный файл " + file + " пуст: в нём нет даже строки заголовка.";
+    case FailureKind::RecordTooFewFields:
+    case FailureKind::PositionOverflow:
+    case FailureKind::KeyTableFull:
+        if (details.path.empty()) return recordText(kind, true);
+        return "Строка " + std::to_string(details.lineNumber) + " исходного файла " + file + ": " +
+               recordText(kind, false) +
+               (kind == FailureKind::KeyTableFull
+                    ? " В итоговом файле заголовок и первые " + keyCapacity + " записей."
+                    : " Записи до этой строки в итоговом файле.");
+    case FailureKind::WriteFailed:
+        return "Не удаётся записать итоговый файл " + file + ": " + reason + ". Итоговый файл неполон.";
+    }
+    return "Неизвестный сбой.";
+}
+
+// A failure as the report would show it: its title, then its description.
 std::string describe(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
@@ -108,65 +129,57 @@ std::string describe(const std::exception_ptr& failure) {
 
 }  // namespace
 
+RunFailure::RunFailure(FailureKind kind, const FailureDetails& details)
+    : RunFailure(kind, details, folderOf(details.path)) {}
+
+RunFailure::RunFailure(FailureKind kind, const FailureDetails& details, const std::filesystem::path& folder)
+    : std::runtime_error(describe(kind, details, folder)), kind_(kind), details_(details), folder_(folder) {}
+
+RunFailure::RunFailure(const RunFailure& writeFailure, const std::exception_ptr& earlier)
+    : std::runtime_error(std::string(writeFailure.what()) +
+                         " Это случилось, когда запуск уже прервал другой сбой: " + describe(earlier)),
+      kind_(FailureKind::WriteFailed),
+      details_(writeFailure.details_),
+      folder_(writeFailure.folder_) {}
+
 RunFailure sourceNotFound(const std::filesystem::path& source) {
-    return {FailureKind::SourceNotFound, "Исходный файл " + quoted(source.string()) + " не найден" + folderOf(source) + "."};
+    return {FailureKind::SourceNotFound, {source, 0, FailureReason::None, 0}};
 }
 
-RunFailure sourceUnreadable(const std::filesystem::path& source, const std::string& reason) {
-    return {FailureKind::SourceUnreadable, "Не удаётся прочитать исходный файл " + named(source) + ": " + reason + "."};
+RunFailure sourceUnreadable(const std::filesystem::path& source, FailureReason reason, int systemError) {
+    return {FailureKind::SourceUnreadable, {source, 0, reason, systemError}};
 }
 
-RunFailure resultAlreadyOpen(const std::filesystem::path& result) {
-    return {FailureKind::ResultAlreadyOpen,
-            "Итоговый файл " + named(result) +
-                " — это тот же файл, что открыт как исходный. Исходный файл не изменён."};
+RunFailure resultAlreadyOpen(const std::filesystem::path& result, FailureReason reason) {
+    return {FailureKind::ResultAlreadyOpen, {result, 0, reason, 0}};
 }
 
-RunFailure resultSameOrExactCopy(const std::filesystem::path& result) {
-    return {FailureKind::ResultAlreadyOpen,
-            "Итоговый файл " + named(result) +
-                " — это тот же файл, что открыт как исходный, или его точная копия: в нём ровно те же байты. "
-                "Ничего не записано, исходный и итоговый файлы не изменены."};
-}
-
-RunFailure resultNotCreatable(const std::filesystem::path& result, const std::string& reason) {
-    return {FailureKind::ResultNotCreatable, "Не удаётся создать итоговый файл " + named(result) + ": " + reason + "."};
+RunFailure resultNotCreatable(const std::filesystem::path& result, FailureReason reason, int systemError) {
+    return {FailureKind::ResultNotCreatable, {result, 0, reason, systemError}};
 }
 
 RunFailure sourceEmpty(const std::filesystem::path& source) {
-    return {FailureKind::SourceEmpty, "Исходный файл " + named(source) + " пуст: в нём нет даже строки заголовка."};
+    return {FailureKind::SourceEmpty, {source, 0, FailureReason::None, 0}};
 }
 
 RunFailure recordTooFewFields(const std::filesystem::path& source, std::uint64_t lineNumber) {
-    return {FailureKind::RecordTooFewFields,
-            sourceLine(source, lineNumber) +
-                "в записи WP меньше пяти запятых, а ей нужно пять. Записи до этой строки в итоговом файле."};
+    return {FailureKind::RecordTooFewFields, {source, lineNumber, FailureReason::None, 0}};
 }
 
 RunFailure positionOverflow(const std::filesystem::path& source, std::uint64_t lineNumber) {
-    return {FailureKind::PositionOverflow,
-            sourceLine(source, lineNumber) +
-                "одна из первых пяти запятых записи WP стоит дальше позиции 32766. Записи до этой строки в "
-                "итоговом файле."};
+    return {FailureKind::PositionOverflow, {source, lineNumber, FailureReason::None, 0}};
 }
 
 RunFailure keyTableFull(const std::filesystem::path& source, std::uint64_t lineNumber) {
-    const std::string capacity = std::to_string(KeyTable::capacity);
-    return {FailureKind::KeyTableFull,
-            sourceLine(source, lineNumber) + "запись с " + std::to_string(KeyTable::capacity + 1) +
-                "-м различным ключом, а таблица вмещает не больше " + capacity +
-                " ключей. В итоговом файле заголовок и первые " + capacity + " записей."};
+    return {FailureKind::KeyTableFull, {source, lineNumber, FailureReason::None, 0}};
 }
 
-RunFailure writeFailed(const std::filesystem::path& result, const std::string& reason) {
-    return {FailureKind::WriteFailed,
-            "Не удаётся записать итоговый файл " + named(result) + ": " + reason + ". Итоговый файл неполон."};
+RunFailure writeFailed(const std::filesystem::path& result, int systemError) {
+    return {FailureKind::WriteFailed, {result, 0, FailureReason::SystemError, systemError}};
 }
 
 RunFailure writeFailedAfter(const RunFailure& writeFailure, const std::exception_ptr& firstFailure) {
-    return {FailureKind::WriteFailed,
-            std::string(writeFailure.what()) + " Это случилось, когда запуск уже прервал другой сбой: " +
-                describe(firstFailure)};
+    return RunFailure(writeFailure, firstFailure);
 }
 
 }  // namespace removal

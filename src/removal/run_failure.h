@@ -13,39 +13,79 @@ namespace removal {
 enum class FailureKind { SourceNotFound, SourceUnreadable, ResultAlreadyOpen, ResultNotCreatable,
                          SourceEmpty, RecordTooFewFields, PositionOverflow, KeyTableFull, WriteFailed };
 
-// what(): the description for the user, Russian, UTF-8.
+// Why a file failed where the kind alone doesn't say it.
+enum class FailureReason {
+    None,
+    SystemError,            // the system's error, systemError()
+    IsFolder,               // a folder where a file was named
+    NotARegularFile,        // a source that is a pipe or a device
+    IsPipe,
+    IsPipeWithoutReader,
+    IsSocket,
+    IsDevice,               // a character device or a terminal
+    IsDiskDevice,
+    IsOtherKind,
+    MissingFolder,          // the folder the file should be in doesn't exist
+    WildcardInName,         // * or ? in a result's name
+    NameEndsWithSeparator,  // "folder/": the name of a folder
+    TakenByAnotherProgram,  // locked by another run or program
+    NoTemporaryFile,        // no temporary file for the lines: systemError() says why
+    ExactCopy,              // on a file system that can't tell, the result holds the source's very bytes
+};
+
+// What a failure is about, where that applies.
+struct FailureDetails {
+    std::filesystem::path path;    // the file as typed; empty for none
+    std::uint64_t lineNumber = 0;  // the source line, from 1; 0 for none
+    FailureReason reason = FailureReason::None;
+    int systemError = 0;           // the system's error number, with SystemError and NoTemporaryFile
+};
+
+// A failure that ends a run: its kind, what it is about, and what() — the
+// description for the user, Russian, UTF-8, built from those when the
+// failure is made (the folder of a relative path is the current one then).
 class RunFailure : public std::runtime_error {
 public:
-    RunFailure(FailureKind kind, const std::string& description);
-    FailureKind kind() const noexcept;
+    RunFailure(FailureKind kind, const FailureDetails& details);
+    // A write failure that came while the lines before `earlier` were being
+    // saved: it names that failure too.
+    RunFailure(const RunFailure& writeFailure, const std::exception_ptr& earlier);
+
+    FailureKind kind() const noexcept { return kind_; }
+    const std::filesystem::path& path() const noexcept { return details_.path; }
+    // The folder a relative path was taken in; empty for an absolute one.
+    const std::filesystem::path& folder() const noexcept { return folder_; }
+    std::uint64_t lineNumber() const noexcept { return details_.lineNumber; }
+    FailureReason reason() const noexcept { return details_.reason; }
+    int systemError() const noexcept { return details_.systemError; }
 
 private:
+    RunFailure(FailureKind kind, const FailureDetails& details, const std::filesystem::path& folder);
+
     FailureKind kind_;
+    FailureDetails details_;
+    std::filesystem::path folder_;
 };
 
 // The kind in words, as the failure report names it ("Исходный файл не найден", ...).
 const char* failureKindTitle(FailureKind kind) noexcept;
 
-// The system's own text for an errno value, in the user's language when the
-// system has it, always as UTF-8.
+// The system's own text for an error number, in the user's language, always
+// as UTF-8.
 std::string systemErrorText(int errorNumber);
 
-// Builders for the descriptions, so that every failure of a kind reads the same
-// wherever it is raised. Line numbers count source lines from 1. A file is
-// named as typed and, when the path is relative, with the folder it was taken
-// in (the current folder when the description is made).
+// Builders, so that a failure reads as what it is wherever it is raised.
 RunFailure sourceNotFound(const std::filesystem::path& source);
-RunFailure sourceUnreadable(const std::filesystem::path& source, const std::string& reason);
-RunFailure resultAlreadyOpen(const std::filesystem::path& result);
-// Where the file system can't tell two files apart by device and inode: the
-// result holds exactly the source's bytes.
-RunFailure resultSameOrExactCopy(const std::filesystem::path& result);
-RunFailure resultNotCreatable(const std::filesystem::path& result, const std::string& reason);
+RunFailure sourceUnreadable(const std::filesystem::path& source, FailureReason reason, int systemError = 0);
+RunFailure resultAlreadyOpen(const std::filesystem::path& result, FailureReason reason = FailureReason::None);
+RunFailure resultNotCreatable(const std::filesystem::path& result, FailureReason reason, int systemError = 0);
 RunFailure sourceEmpty(const std::filesystem::path& source);
+// With no source (an empty path), a record's or the table's failure is told
+// without file and line.
 RunFailure recordTooFewFields(const std::filesystem::path& source, std::uint64_t lineNumber);
 RunFailure positionOverflow(const std::filesystem::path& source, std::uint64_t lineNumber);
 RunFailure keyTableFull(const std::filesystem::path& source, std::uint64_t lineNumber);
-RunFailure writeFailed(const std::filesystem::path& result, const std::string& reason);
+RunFailure writeFailed(const std::filesystem::path& result, int systemError);
 // A write that failed while the lines before another failure were being put
 // in the result: a WriteFailed that names that first failure too.
 RunFailure writeFailedAfter(const RunFailure& writeFailure, const std::exception_ptr& firstFailure);

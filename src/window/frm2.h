@@ -15,7 +15,6 @@ class QPushButton;
 
 namespace window {
 
-class LongRun;
 class WaitCursor;
 
 // The application's title, borne by the window and every message box.

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "removal/run_progress.h"
+#include "removal/filter/run_progress.h"
 #include "window/progress_texts.h"
 
 class QWidget;

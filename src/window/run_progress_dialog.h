@@ -23,7 +23,6 @@ public:
 
     // Nothing read yet (sourceSize 0): a busy bar. `pace` may be empty.
     void showRead(std::uint64_t bytesConsumed, std::uint64_t sourceSize, const QString& pace = {});
-    bool stopAsked() const noexcept { return stopAsked_; }
 
     QLabel* text = nullptr;
     QProgressBar* bar = nullptr;

@@ -22,13 +22,14 @@ struct RealOutcome {
     int kept = 0;
 };
 
-RealOutcome runReal(const std::string& source, std::vector<std::size_t> pieces, const removal::FilterSizes& sizes) {
+RealOutcome runReal(const std::string& source, std::vector<std::size_t> pieces, const removal::FilterSettings& settings) {
     testing_support::MemorySource input(source, std::move(pieces));
     testing_support::MemorySink output;
     removal::KeyTable keys;
     RealOutcome outcome;
     try {
-        outcome.kept = removal::filterLines(input, output, keys, "ddd.txt", sizes);
+        removal::UnwatchedProgress unwatched;
+        outcome.kept = removal::filterSource(input, output, keys, "ddd.txt", unwatched, 0, settings).kept;
     } catch (const removal::RunFailure& failure) {
         outcome.failure = failure.kind();
     }
@@ -38,10 +39,10 @@ RealOutcome runReal(const std::string& source, std::vector<std::size_t> pieces, 
 
 // With every scanning method that this CPU runs.
 void expectSameOutcome(const std::string& source, const oracle::Outcome& expected,
-                       const std::vector<std::size_t>& pieces, unsigned seed, removal::FilterSizes sizes = {}) {
+                       const std::vector<std::size_t>& pieces, unsigned seed, removal::FilterSettings settings = {}) {
     for (const removal::ScanMethod method : removal::supportedScanMethods()) {
-        sizes.scanMethod = method;
-        const RealOutcome actual = runReal(source, pieces, sizes);
+        settings.scanMethod = method;
+        const RealOutcome actual = runReal(source, pieces, settings);
         const char* name = removal::scanMethodName(method);
         ASSERT_EQ(actual.failure, expected.failure) << "seed " << seed << ", " << name;
         ASSERT_EQ(actual.result, expected.result) << "seed " << seed << ", " << name;
@@ -59,12 +60,12 @@ TEST(Differential, RandomSourcesAgreeWithTheSimpleRemoval) {
         std::vector<std::size_t> pieces;
         for (int i = 0; i < 8; ++i) pieces.push_back(std::uniform_int_distribution<std::size_t>(1, 300)(random));
         if (seed % 4 == 0) pieces.clear();  // whole blocks too
-        removal::FilterSizes sizes;
+        removal::FilterSettings settings;
         if (seed % 3 == 0) {
-            sizes.readBlock = std::uniform_int_distribution<std::size_t>(1, 200)(random);
-            sizes.writeBuffer = std::uniform_int_distribution<std::size_t>(1, 100)(random);
+            settings.sizes.readBlock = std::uniform_int_distribution<std::size_t>(1, 200)(random);
+            settings.sizes.writeBuffer = std::uniform_int_distribution<std::size_t>(1, 100)(random);
         }
-        expectSameOutcome(source, oracle::removeDuplicates(source), pieces, seed, sizes);
+        expectSameOutcome(source, oracle::removeDuplicates(source), pieces, seed, settings);
     }
 }
 
@@ -94,7 +95,7 @@ TEST(Differential, RecordsAtTheEdgeOfTheirDecidingStartAgree) {
                 const std::string source = "H\r\nWP,1,a,b,c,\r\n" + record + tail + "\r\nWP,2,a,b,d,\r\n";
                 const oracle::Outcome expected = oracle::removeDuplicates(source);
                 for (const std::size_t block : {std::size_t{7}, std::size_t{4096}, removal::LineReader::defaultBlockSize})
-                    expectSameOutcome(source, expected, {}, ++number, {block, 100, removal::ScanMethod::Plain});
+                    expectSameOutcome(source, expected, {}, ++number, {{block, 100}, removal::ScanMethod::Plain, {}});
             }
         }
     }

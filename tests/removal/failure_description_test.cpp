@@ -9,7 +9,7 @@
 #include <clocale>
 #include <unistd.h>
 
-#include "removal/key_table.h"
+#include "removal/record_file/key_table.h"
 #include "removal/removal_command.h"
 #include "support/fake_view.h"
 #include "support/temp_folder.h"
@@ -42,6 +42,7 @@ struct DescriptionCase {
     const char* result;
     FailureKind kind;
     const char* description;
+    std::uint64_t lineNumber = 0;
 };
 
 const DescriptionCase descriptionCases[] = {
@@ -64,7 +65,8 @@ const DescriptionCase descriptionCases[] = {
      "Исходный файл «empty.txt» в папке «{F}» пуст: в нём нет даже строки заголовка."},
     {"BadRecordRelative", "bad.txt", "ddd_new.txt", FailureKind::RecordTooFewFields,
      "Строка 2 исходного файла «bad.txt» в папке «{F}»: в записи WP меньше пяти запятых, а ей нужно пять. Записи "
-     "до этой строки в итоговом файле."},
+     "до этой строки в итоговом файле.",
+     2},
 };
 
 std::string withFolder(std::string text, const std::string& folder) {
@@ -93,6 +95,13 @@ TEST_P(Descriptions, NameTheFileAndTheFolderOfARelativePath) {
     } catch (const RunFailure& raised) {
         EXPECT_EQ(raised.kind(), description.kind);
         EXPECT_EQ(std::string(raised.what()), withFolder(description.description, path));
+        // The fields the description was made of.
+        const bool aboutTheSource = description.kind != FailureKind::ResultNotCreatable &&
+                                    description.kind != FailureKind::ResultAlreadyOpen;
+        const std::filesystem::path typed = withFolder(aboutTheSource ? description.source : description.result, path);
+        EXPECT_EQ(raised.path(), typed);
+        EXPECT_EQ(raised.folder(), typed.is_absolute() ? std::filesystem::path() : folder.path());
+        EXPECT_EQ(raised.lineNumber(), description.lineNumber);
     }
 }
 
@@ -104,6 +113,28 @@ TEST(KeyTableFullDescription, TakesItsNumbersFromTheTable) {
     EXPECT_NE(text.find(std::to_string(removal::KeyTable::capacity + 1) + "-м"), std::string::npos) << text;
     EXPECT_NE(text.find("первые " + std::to_string(removal::KeyTable::capacity) + " записей"), std::string::npos)
         << text;
+}
+
+// A failure keeps what it is about beside its text: the reason and the
+// system's error number as well as the file.
+TEST(FailureFields, KeepReasonAndSystemError) {
+    const RunFailure unreadable = removal::sourceUnreadable("/d/ddd.txt", removal::FailureReason::SystemError, EIO);
+    EXPECT_EQ(unreadable.reason(), removal::FailureReason::SystemError);
+    EXPECT_EQ(unreadable.systemError(), EIO);
+    EXPECT_NE(std::string(unreadable.what()).find(removal::systemErrorText(EIO)), std::string::npos);
+
+    const RunFailure locked = removal::resultNotCreatable("/d/r.txt", removal::FailureReason::TakenByAnotherProgram);
+    EXPECT_EQ(locked.systemError(), 0);
+    EXPECT_EQ(std::string(locked.what()), "Не удаётся создать итоговый файл «/d/r.txt»: файл занят другой программой.");
+
+    // A write failure after another failure names both and keeps its own fields.
+    const RunFailure later =
+        removal::writeFailedAfter(removal::writeFailed("/d/r.txt", ENOSPC),
+                                  std::make_exception_ptr(removal::recordTooFewFields("/d/ddd.txt", 9)));
+    EXPECT_EQ(later.kind(), FailureKind::WriteFailed);
+    EXPECT_EQ(later.path(), "/d/r.txt");
+    EXPECT_EQ(later.systemError(), ENOSPC);
+    EXPECT_NE(std::string(later.what()).find("В записи WP мало полей. Строка 9"), std::string::npos) << later.what();
 }
 
 bool isUtf8(const std::string& text) {

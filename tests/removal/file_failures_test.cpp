@@ -413,7 +413,7 @@ INSTANTIATE_TEST_SUITE_P(Write, FullResult,
 class FailingSource : public removal::BlockSource {
 public:
     std::size_t readBlock(char* buffer, std::size_t capacity) override {
-        if (handedOut_) throw removal::sourceUnreadable("ddd.txt", "Ошибка ввода/вывода");
+        if (handedOut_) throw removal::sourceUnreadable("ddd.txt", removal::FailureReason::SystemError, EIO);
         handedOut_ = true;
         const std::string bytes = "H\r\nWP,1,a,b,c,\r\nWP,2,a";
         const std::size_t size = std::min(capacity, bytes.size());
@@ -430,7 +430,8 @@ TEST(FaultMatrixRead, ReadErrorInTheMiddle) {
     testing_support::MemorySink sink;
     removal::KeyTable keys;
     try {
-        removal::filterLines(source, sink, keys, "ddd.txt");
+        removal::UnwatchedProgress unwatched;
+        removal::filterSource(source, sink, keys, "ddd.txt", unwatched, 0);
         FAIL() << "no failure raised";
     } catch (const RunFailure& failure) {
         EXPECT_EQ(failure.kind(), FailureKind::SourceUnreadable);

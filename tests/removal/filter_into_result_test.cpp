@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <string>
 #include <vector>
 
@@ -33,7 +35,7 @@ public:
     }
     void commit() override {
         events.push_back("commit");
-        if (failCommit) throw removal::writeFailed("/r/ddd_new.txt", "Ошибка ввода/вывода");
+        if (failCommit) throw removal::writeFailed("/r/ddd_new.txt", EIO);
     }
     void close() override { events.push_back("close"); }
     void closeQuietly() noexcept override { events.push_back("close quietly"); }
@@ -74,7 +76,8 @@ TEST_P(FilterIntoResult, CommitsAndClosesBeforeTheOutcomeGoesOn) {
     std::string description;
     std::vector<std::string> eventsAtOutcome;
     try {
-        const int kept = removal::filterIntoResult(source, sink, keys, "ddd.txt");
+        removal::UnwatchedProgress unwatched;
+        const int kept = removal::filterIntoResult(source, sink, keys, "ddd.txt", unwatched, 0).kept;
         eventsAtOutcome = sink.events;
         EXPECT_EQ(kept, 2);
     } catch (const RunFailure& raised) {
@@ -85,7 +88,7 @@ TEST_P(FilterIntoResult, CommitsAndClosesBeforeTheOutcomeGoesOn) {
     EXPECT_EQ(failure, order.failure) << description;
     EXPECT_EQ(eventsAtOutcome, order.events);
     if (order.alsoNamed != nullptr) {
-        EXPECT_NE(description.find("Ошибка ввода/вывода"), std::string::npos) << description;
+        EXPECT_NE(description.find(removal::systemErrorText(EIO)), std::string::npos) << description;
         EXPECT_NE(description.find(order.alsoNamed), std::string::npos) << description;
     }
 }
@@ -130,10 +133,11 @@ TEST_P(WriteLimits, ReportTheWriteFailureAndKeepAPrefix) {
     MemorySource input(source);
     MemorySink sink(limits.limit);
     KeyTable keys;
-    removal::FilterSizes sizes;
-    sizes.writeBuffer = limits.writeBuffer;
+    removal::FilterSettings settings;
+    settings.sizes.writeBuffer = limits.writeBuffer;
     try {
-        removal::filterLines(input, sink, keys, "ddd.txt", sizes);
+        removal::UnwatchedProgress unwatched;
+        removal::filterSource(input, sink, keys, "ddd.txt", unwatched, 0, settings);
         FAIL() << "no failure raised";
     } catch (const RunFailure& raised) {
         EXPECT_EQ(raised.kind(), limits.failure) << raised.what();

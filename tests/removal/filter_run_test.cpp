@@ -2,11 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/magic.h>
-#include <sys/statfs.h>
-#include <unistd.h>
-
 #include <string>
 
 #include "removal/run_failure.h"
@@ -32,16 +27,17 @@ struct RunOutcome {
     std::string result;
 };
 
-RunOutcome filterFile(const std::string& source, const removal::FilterSizes& sizes = {}) {
+RunOutcome filterFile(const std::string& source, const removal::FilterSettings& settings = {}) {
     TempFolder folder;
     writeFile(folder / "ddd.txt", source);
     RunOutcome outcome;
     {
-        FilterRun run(sizes);
+        FilterRun run(settings);
         run.openSource(folder / "ddd.txt");
         run.createResult(folder / "ddd_new.txt");
         try {
-            outcome.kept = run.filterRecords();
+            removal::UnwatchedProgress unwatched;
+            outcome.kept = run.filterRecords(unwatched).kept;
         } catch (const RunFailure& failure) {
             outcome.failure = failure.kind();
             outcome.description = failure.what();
@@ -140,11 +136,11 @@ TEST(FilterRun, TenThousandKeysFitAndAFullTableStillDropsKnownKeys) {
 
 TEST(FilterRun, AFileTakenInTwoHalvesEndsAsOnOneThread) {
     // Halves forced on small files, read at offsets from the file itself.
-    removal::FilterSizes halves;
-    halves.halvesFrom = 0;
-    halves.halvesNeedAnIdleProcessor = false;
-    halves.halfStretch = 3000;
-    halves.readBlock = 4096;
+    removal::FilterSettings halves;
+    halves.halves.from = 0;
+    halves.halves.needsAnIdleProcessor = false;
+    halves.halves.stretch = 3000;
+    halves.sizes.readBlock = 4096;
     const std::string records = numberedRecords(1, 3000);
     for (const std::string& source : {"H\r\n" + records + numberedRecords(1500, 4000),
                                       "H\r\n" + records + "WP,too,few\r\n" + numberedRecords(1, 10),
@@ -160,54 +156,21 @@ TEST(FilterRun, AFileTakenInTwoHalvesEndsAsOnOneThread) {
     }
 }
 
-TEST(SourceFile, TellsWhetherItsBytesAreInMemory) {
-    // Two threads read a source only from memory: never from a device where
-    // two streams of reads would make each other wait.
-    TempFolder folder;
-    writeFile(folder / "big.txt", std::string(std::size_t{4} << 20, 'x'));
-    removal::SourceFile source;
-    source.open(folder / "big.txt");
-    EXPECT_TRUE(source.bytesInMemory()) << "just written";
-    struct statfs where {};
-    ASSERT_EQ(::statfs(folder.path().c_str(), &where), 0);
-    if (where.f_type == TMPFS_MAGIC) GTEST_SKIP() << "a tmpfs file is always in memory";
-    // Out of the cache: written to the disk, then dropped. The kernel may
-    // keep pages that it still holds in its per-processor batches, so the
-    // dropping is asked for again until it has taken.
-    bool inMemory = true;
-    for (int attempt = 0; attempt < 100 && inMemory; ++attempt) {
-        if (attempt > 0) ::usleep(20000);
-        ASSERT_EQ(::fdatasync(source.descriptor()), 0);
-        ASSERT_EQ(::posix_fadvise(source.descriptor(), 0, 0, POSIX_FADV_DONTNEED), 0);
-        inMemory = source.bytesInMemory();
-    }
-    EXPECT_FALSE(inMemory);
-}
-
 TEST(FilterRun, EachRunStartsWithAnEmptyTable) {
     TempFolder folder;
     writeFile(folder / "a.txt", "H\r\nWP,1,a,b,c,\r\n");
+    // One FilterRun driven twice: the second pass must not find the key
+    // that the first one entered.
+    FilterRun run;
     for (int pass = 0; pass < 2; ++pass) {
-        FilterRun run;
         run.openSource(folder / "a.txt");
         run.createResult(folder / "b.txt");
-        EXPECT_EQ(run.filterRecords(), 1);
+        removal::UnwatchedProgress unwatched;
+        EXPECT_EQ(run.filterRecords(unwatched).kept, 1) << "pass " << pass;
+        EXPECT_EQ(readFile(folder / "b.txt"), "H\r\nWP,1,a,b,c,\r\n");
         run.abandon();
         run.abandon();
     }
-}
-
-TEST(FilterLines, AWriteFailureKeepsEverythingThatFit) {
-    testing_support::MemorySource source("H\r\nWP,1,a,b,c,\r\nWP,2,a,b,d,\r\n");
-    testing_support::MemorySink sink(10);
-    KeyTable keys;
-    try {
-        removal::filterLines(source, sink, keys, "ddd.txt");
-        FAIL() << "no failure raised";
-    } catch (const RunFailure& failure) {
-        EXPECT_EQ(failure.kind(), FailureKind::WriteFailed);
-    }
-    EXPECT_EQ(sink.bytes(), "H\r\nWP,1,a,");
 }
 
 }  // namespace

@@ -192,9 +192,10 @@ class MemoryBoundTest : public ::testing::TestWithParam<LongLineCase> {};
 void expectBoundedRun(const LongLineCase& longLine, bool inHalves) {
     GeneratedSource source(longLine.source);
     CheckingSink sink(longLine.result);
-    removal::FilterSizes sizes;
-    sizes.halvesFrom = inHalves ? 0 : static_cast<std::uint64_t>(-1);
-    sizes.halvesNeedAnIdleProcessor = false;
+    removal::FilterSettings settings;
+    settings.halves = inHalves ? removal::HalvingPolicy{} : removal::HalvingPolicy::never();
+    if (inHalves) settings.halves.from = 0;
+    settings.halves.needsAnIdleProcessor = false;
     const std::uint64_t sourceSize = source.size();
     const std::size_t before = liveBytes;
     peakBytes = before;
@@ -204,7 +205,7 @@ void expectBoundedRun(const LongLineCase& longLine, bool inHalves) {
         removal::KeyTable keys;
         removal::UnwatchedProgress unwatched;
         try {
-            kept = removal::filterLines(source, sink, keys, "ddd.txt", unwatched, sourceSize, sizes).kept;
+            kept = removal::filterSource(source, sink, keys, "ddd.txt", unwatched, sourceSize, settings).kept;
         } catch (const removal::RunFailure& raised) {
             failure = raised.kind();
         }

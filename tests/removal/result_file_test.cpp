@@ -1,7 +1,7 @@
 // The result file on real file systems: what it keeps of itself, a second
 // path to the source that device and inode can't reveal (a FUSE pass-through
 // mount), a block device, and permissions as an ordinary user has them.
-#include "removal/result_file.h"
+#include "removal/files/result_file.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "removal/system/system.h"
+
 namespace testing_support {
 
 MemorySource::MemorySource(std::string bytes, std::vector<std::size_t> pieceSizes, std::uint64_t failFrom)
@@ -22,7 +24,8 @@ std::size_t MemorySource::readAt(std::uint64_t offset, char* buffer, std::size_t
         size = std::min(size, piece);
     }
     if (offset + size > failFrom_)
-        throw removal::RunFailure(removal::FailureKind::SourceUnreadable, "Не удаётся прочитать исходный файл.");
+        throw removal::sourceUnreadable("ddd.txt", removal::FailureReason::SystemError,
+                                        removal::system::errorOfKind(removal::system::ErrorKind::Other).code);
     std::memcpy(buffer, bytes_.data() + offset, size);
     return size;
 }
@@ -31,7 +34,7 @@ void MemorySink::writeAll(const char* data, std::size_t size) {
     const std::size_t room = limit_ - std::min(limit_, bytes_.size());
     bytes_.append(data, std::min(size, room));
     if (size > room)
-        throw removal::RunFailure(removal::FailureKind::WriteFailed, "Не удаётся записать итоговый файл: диск полон.");
+        throw removal::writeFailed("ddd_new.txt", removal::system::errorOfKind(removal::system::ErrorKind::NoRoom).code);
 }
 
 }  // namespace testing_support

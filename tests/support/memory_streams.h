@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "removal/line_reader.h"
-#include "removal/line_writer.h"
+#include "removal/record_file/line_reader.h"
+#include "removal/record_file/line_writer.h"
 #include "removal/run_failure.h"
-#include "removal/source_range.h"
+#include "removal/filter/source_range.h"
 
 namespace testing_support {
 

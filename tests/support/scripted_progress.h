@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "removal/run_progress.h"
+#include "removal/filter/run_progress.h"
 
 namespace testing_support {
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "removal/record_file/line_writer.h"
+
+namespace removal {
+
+// Where a run's result goes. Lines are written as they are decided; once the
+// filtering ends, by its end or by a failure, commit() puts what was written
+// in place and forces it to the disk, and close() lets go of the file.
+class ResultSink : public ByteSink {
+public:
+    // Puts the bytes written so far where they belong (after a write failure,
+    // only the whole lines among them) and forces them to the disk. Raises
+    // WriteFailed, or ResultAlreadyOpen when the result turns out to be the
+    // source; then nothing is put in place.
+    virtual void commit() = 0;
+    // Raises WriteFailed when the system reports an error only at close.
+    virtual void close() = 0;
+    virtual void closeQuietly() noexcept = 0;
+};
+
+}  // namespace removal

@@ -1,0 +1,42 @@
+#include "removal/files/source_file.h"
+
+#include "removal/run_failure.h"
+
+namespace removal {
+
+void SourceFile::open(const std::filesystem::path& path) {
+    path_ = path;
+    system::File file;
+    if (const system::Error error = system::openForReading(path, file)) {
+        if (error.kind == system::ErrorKind::NotFound) throw sourceNotFound(path);
+        throw sourceUnreadable(path, FailureReason::SystemError, error.code);
+    }
+    system::FileStatus status;
+    if (const system::Error error = system::statusOf(file, status))
+        throw sourceUnreadable(path, FailureReason::SystemError, error.code);
+    if (status.kind == system::FileKind::Folder) throw sourceUnreadable(path, FailureReason::IsFolder);
+    if (status.kind != system::FileKind::Regular)
+        throw sourceUnreadable(path, FailureReason::NotARegularFile);
+    if (const system::Error error = system::allowWaiting(file))
+        throw sourceUnreadable(path, FailureReason::SystemError, error.code);
+    system::adviseSequential(file);
+
+    status_ = status;
+    file_ = std::move(file);
+}
+
+std::size_t SourceFile::readBlock(char* buffer, std::size_t capacity) {
+    std::size_t got = 0;
+    if (const system::Error error = system::readSome(file_, buffer, capacity, got))
+        throw sourceUnreadable(path_, FailureReason::SystemError, error.code);
+    return got;
+}
+
+std::size_t SourceFile::readAt(std::uint64_t offset, char* buffer, std::size_t capacity) {
+    std::size_t got = 0;
+    if (const system::Error error = system::readAt(file_, offset, buffer, capacity, got))
+        throw sourceUnreadable(path_, FailureReason::SystemError, error.code);
+    return got;
+}
+
+}  // namespace removal

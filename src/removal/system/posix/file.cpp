@@ -1,0 +1,161 @@
+// Opening, reading and writing files: POSIX.
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include "removal/system/posix/retry.h"
+#include "removal/system/system.h"
+
+namespace removal::system {
+
+using posix::lastError;
+using posix::retryOnInterrupt;
+
+namespace {
+
+int fdOf(const File& file) noexcept { return static_cast<int>(file.handle()); }
+
+Error openInto(File& file, int fd) noexcept {
+    if (fd < 0) return lastError();
+    file = File(fd);
+    return {};
+}
+
+}  // namespace
+
+Error File::close() noexcept {
+    if (!isOpen()) return {};
+    // Linux releases the descriptor even when close reports EINTR: never retry.
+    return ::close(static_cast<int>(release())) == 0 ? Error{} : lastError();
+}
+
+Error openForReading(const std::filesystem::path& path, File& file) {
+    // O_NONBLOCK: opening a FIFO must not wait for a writer.
+    return openInto(file, ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+}
+
+Error openForWriting(const std::filesystem::path& path, File& file) {
+    // Read and write, so that the result's bytes can be compared with the
+    // source's; write only when the file may not be read. O_NONBLOCK: a FIFO
+    // put in place after a look fails instead of waiting.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    return openInto(file, fd);
+}
+
+Error allowWaiting(File& file) noexcept {
+    const int flags = ::fcntl(fdOf(file), F_GETFL);
+    if (flags == -1 || ::fcntl(fdOf(file), F_SETFL, flags & ~O_NONBLOCK) == -1) return lastError();
+    return {};
+}
+
+void adviseSequential(File& file) noexcept { (void)::posix_fadvise(fdOf(file), 0, 0, POSIX_FADV_SEQUENTIAL); }
+
+Error readSome(File& file, char* buffer, std::size_t capacity, std::size_t& got) noexcept {
+    got = 0;
+    const ssize_t n = retryOnInterrupt([&] { return ::read(fdOf(file), buffer, capacity); });
+    if (n < 0) return lastError();
+    got = static_cast<std::size_t>(n);
+    return {};
+}
+
+Error readAt(const File& file, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got) noexcept {
+    got = 0;
+    while (got < capacity) {
+        const ssize_t n = retryOnInterrupt(
+            [&] { return ::pread(fdOf(file), buffer + got, capacity - got, static_cast<off_t>(offset + got)); });
+        if (n < 0) return lastError();
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+bool bytesInMemory(const File& file, std::uint64_t size) noexcept {
+    // A byte every 1/64 of the file, each read only if it needs no device:
+    // a read that would wait fails with EAGAIN instead (and where the file
+    // system can't tell, the bytes count as not at hand).
+    constexpr std::uint64_t samples = 64;
+    for (std::uint64_t k = 0; k < samples; ++k) {
+        char byte;
+        iovec target{&byte, 1};
+        const auto offset = static_cast<off_t>(size / samples * k);
+        if (::preadv2(fdOf(file), &target, 1, offset, RWF_NOWAIT) != 1) return false;
+    }
+    return true;
+}
+
+Error lockExclusively(File& file) noexcept {
+    if (retryOnInterrupt([&] { return ::flock(fdOf(file), LOCK_EX | LOCK_NB); }) == 0) return {};
+    // File systems without locks (some network ones) go on unlocked.
+    return errno == EWOULDBLOCK ? lastError() : Error{};
+}
+
+Error writeAll(File& file, const char* data, std::size_t size, std::size_t& written) noexcept {
+    written = 0;
+    while (written < size) {
+        const ssize_t n = retryOnInterrupt([&] { return ::write(fdOf(file), data + written, size - written); });
+        if (n < 0) return lastError();
+        if (n == 0) return errorOfKind(ErrorKind::NoRoom);
+        written += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+Error writeAllAt(File& file, std::uint64_t offset, const char* data, std::size_t size, std::size_t& written) noexcept {
+    written = 0;
+    while (written < size) {
+        const ssize_t n = retryOnInterrupt(
+            [&] { return ::pwrite(fdOf(file), data + written, size - written, static_cast<off_t>(offset + written)); });
+        if (n < 0) return lastError();
+        if (n == 0) return errorOfKind(ErrorKind::NoRoom);
+        written += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+Error truncate(File& file, std::uint64_t size) noexcept {
+    return retryOnInterrupt([&] { return ::ftruncate(fdOf(file), static_cast<off_t>(size)); }) == 0 ? Error{}
+                                                                                                     : lastError();
+}
+
+Error sync(File& file) noexcept {
+    return retryOnInterrupt([&] { return ::fsync(fdOf(file)); }) == 0 ? Error{} : lastError();
+}
+
+void freeRange(File& file, std::uint64_t offset, std::uint64_t size) noexcept {
+    if (size > 0)
+        (void)::fallocate(fdOf(file), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                          static_cast<off_t>(size));
+}
+
+namespace {
+
+Error unnamedIn(const std::filesystem::path& folder, File& file) {
+    return openInto(file, ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+}
+
+// Where O_TMPFILE is not supported: a named file, unlinked at once.
+Error unlinkedIn(const std::filesystem::path& folder, File& file) {
+    std::string name = (folder / "udalenie-dubley-XXXXXX").string();
+    if (const Error error = openInto(file, ::mkostemp(name.data(), O_CLOEXEC))) return error;
+    ::unlink(name.c_str());
+    return {};
+}
+
+}  // namespace
+
+Error openAnonymousFile(const std::filesystem::path& folder, File& file) {
+    if (!unnamedIn(folder, file)) return {};
+    const char* configured = std::getenv("TMPDIR");
+    const std::filesystem::path temporary = configured != nullptr && *configured != '\0' ? configured : "/tmp";
+    if (!unnamedIn(temporary, file)) return {};
+    return unlinkedIn(temporary, file);
+}
+
+}  // namespace removal::system

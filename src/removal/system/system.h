@@ -1,0 +1,171 @@
+#pragma once
+
+// The core's one seam to the operating system. Every question the core asks
+// the system goes through here; the implementation for the platform is
+// chosen at build time (posix/ or windows/). Nothing here throws: failures
+// come back as values, and the layers above turn them into RunFailures.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace removal::system {
+
+// What went wrong, as far as the core needs to tell it apart. `code` is the
+// system's own number (errno, or GetLastError on Windows), for its text.
+enum class ErrorKind {
+    None,
+    NotFound,          // no such file, or no such folder on the way
+    IsFolder,          // a folder where a file was asked for
+    NoReader,          // a pipe that nobody reads
+    AccessDenied,
+    NoRoom,            // disk full, quota, file-size limit
+    Busy,              // locked or held by another program
+    OutOfMemory,
+    Unsupported,       // the file system can't do it
+    Other,
+};
+
+struct Error {
+    ErrorKind kind = ErrorKind::None;
+    int code = 0;
+    explicit operator bool() const noexcept { return kind != ErrorKind::None; }
+    friend bool operator==(const Error&, const Error&) = default;
+};
+
+// The system's text for an error, Russian where it is known, always UTF-8.
+std::string errorText(const Error& error);
+// The same for one of the common errors by kind, where no code is at hand.
+Error errorOfKind(ErrorKind kind) noexcept;
+
+enum class FileKind { Regular, Folder, Pipe, Socket, CharacterDevice, BlockDevice, Other };
+
+// What makes a file itself, whatever name it is reached by.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t fileLow = 0;
+    std::uint64_t fileHigh = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+struct FileStatus {
+    FileKind kind = FileKind::Other;
+    std::uint64_t size = 0;
+    FileIdentity identity;
+    std::int64_t modifiedNanoseconds = 0;
+    // Hidden or a system file, where the system has such marks.
+    bool hiddenOrSystem = false;
+};
+
+// One open file, owned: closed when it goes, so that no failure path can
+// leak an open source or result.
+class File {
+public:
+    using Handle = std::intptr_t;
+    static constexpr Handle closed = -1;
+
+    File() = default;
+    explicit File(Handle handle) noexcept : handle_(handle) {}
+    File(File&& other) noexcept : handle_(other.release()) {}
+    File& operator=(File&& other) noexcept {
+        if (this != &other) {
+            closeQuietly();
+            handle_ = other.release();
+        }
+        return *this;
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File() { closeQuietly(); }
+
+    bool isOpen() const noexcept { return handle_ != closed; }
+    Handle handle() const noexcept { return handle_; }
+    Handle release() noexcept {
+        const Handle handle = handle_;
+        handle_ = closed;
+        return handle;
+    }
+    // The file is gone afterwards whatever this returns: never closed twice.
+    Error close() noexcept;
+    void closeQuietly() noexcept { (void)close(); }
+
+private:
+    Handle handle_ = closed;
+};
+
+// --- Paths -------------------------------------------------------------
+
+// Text from the window (UTF-8) as a path: the one place where it becomes one.
+std::filesystem::path pathFromUtf8(std::string_view text);
+// A path as UTF-8 for the user's eyes (bytes that aren't UTF-8 carried as they are).
+std::string displayName(const std::filesystem::path& path);
+// The folder the program works in; empty when it can't be told.
+std::filesystem::path currentFolder();
+
+// --- Looking at files --------------------------------------------------
+
+// Status of the file a path names, links followed.
+Error statusOf(const std::filesystem::path& path, FileStatus& status);
+Error statusOf(const File& file, FileStatus& status);
+// Whether the file system gives every file an identity of its own, so that
+// two paths to one file are known to be one by it: local file systems. FUSE,
+// network and overlay file systems may show one file under different ones.
+bool identityIsReliable(const File& file) noexcept;
+// Whether the path lies on a pseudo file system (/proc, /sys...), whose
+// files are no place for a result.
+bool isPseudoFileSystem(const File& file) noexcept;
+// Calls `entry` with each name in `folder` (not "." or ".."), until it returns
+// false. False when the folder can't be read.
+bool forEachName(const std::filesystem::path& folder, const std::function<bool(const std::filesystem::path&)>& entry);
+
+// --- Reading -----------------------------------------------------------
+
+// Opens a source for reading: never waits for a FIFO's writer, and on
+// systems that can, keeps others from writing it meanwhile.
+Error openForReading(const std::filesystem::path& path, File& file);
+// After the look at a freshly opened file: reads and writes may wait again.
+Error allowWaiting(File& file) noexcept;
+void adviseSequential(File& file) noexcept;
+// Up to `capacity` bytes; 0 at the end.
+Error readSome(File& file, char* buffer, std::size_t capacity, std::size_t& got) noexcept;
+// Up to `capacity` bytes from `offset`, without moving the file's position;
+// fewer only at the end. Safe from several threads at once.
+Error readAt(const File& file, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got) noexcept;
+// Whether the file's bytes are in the system's cache, as far as samples all
+// through its first `size` bytes tell; false where that can't be told.
+bool bytesInMemory(const File& file, std::uint64_t size) noexcept;
+
+// --- Writing -----------------------------------------------------------
+
+// Opens or creates a result for reading and writing (write only where it
+// may not be read), never waiting for a FIFO's reader.
+Error openForWriting(const std::filesystem::path& path, File& file);
+// Takes the file for this program alone (a second run or another program is
+// told Busy). File systems without locks go on unlocked.
+Error lockExclusively(File& file) noexcept;
+// All `size` bytes at the file's position; `written` tells how many went.
+Error writeAll(File& file, const char* data, std::size_t size, std::size_t& written) noexcept;
+Error writeAllAt(File& file, std::uint64_t offset, const char* data, std::size_t size, std::size_t& written) noexcept;
+Error truncate(File& file, std::uint64_t size) noexcept;
+// Onto the disk, not only into the cache.
+Error sync(File& file) noexcept;
+// Gives the blocks of a byte range back to the disk where the file system
+// can; the range then reads as zeros. Nothing happens where it can't.
+void freeRange(File& file, std::uint64_t offset, std::uint64_t size) noexcept;
+// A file without a name, for reading and writing, gone when closed: in
+// `folder` where its file system allows, else in the system's temporary
+// folder. The error names what failed last.
+Error openAnonymousFile(const std::filesystem::path& folder, File& file);
+
+// --- The machine -------------------------------------------------------
+
+// Fills `size` bytes from the system's random source; false where it has none.
+bool randomBytes(void* buffer, std::size_t size) noexcept;
+// Whether a processor that this process may use stands idle besides the one
+// it runs on.
+bool anotherProcessorIsIdle() noexcept;
+
+}  // namespace removal::system
