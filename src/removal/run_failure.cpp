@@ -57,9 +57,20 @@ std::string reasonText(FailureKind kind, const FailureDetails& details) {
     case FailureReason::NameEndsWithSeparator:
         return "имя оканчивается косой чертой «/», так пишут имя папки, а не файла";
     case FailureReason::TakenByAnotherProgram: return "файл занят другой программой";
+    case FailureReason::SourceBeingWritten: return "файл занят другой программой, которая его записывает";
+    case FailureReason::PseudoFileSystem:
+        return "это файл служебной файловой системы (как /proc или /sys), а не обычный файл";
     case FailureReason::NoTemporaryFile:
         return "не создаётся временный файл для строк: " + systemErrorText(details.systemError);
-    case FailureReason::ExactCopy: return {};
+    case FailureReason::TemporaryNotCreatable:
+        return "в папке " + named(details.otherPath, folderOf(details.otherPath)) +
+               " не создаётся временный файл для строк: " + systemErrorText(details.systemError);
+    case FailureReason::ExactCopy:
+    case FailureReason::MightBeTheSource:
+    case FailureReason::TemporaryNotWritable:
+    case FailureReason::SourceChanged:
+    case FailureReason::FolderGone:
+    case FailureReason::ReplacedMeanwhile: return {};
     }
     return {};
 }
@@ -90,14 +101,27 @@ std::string describe(FailureKind kind, const FailureDetails& details, const std:
     case FailureKind::SourceNotFound:
         return "Исходный файл " + quoted(system::displayName(details.path)) + " не найден" +
                (folder.empty() ? "" : " в папке " + quoted(system::displayName(folder))) + ".";
-    case FailureKind::SourceUnreadable: return "Не удаётся прочитать исходный файл " + file + ": " + reason + ".";
+    case FailureKind::SourceUnreadable:
+        if (details.reason == FailureReason::SourceChanged)
+            return "Исходный файл " + file +
+                   " изменился во время работы: другая программа изменила его размер или содержимое, и прочитанные "
+                   "строки могут быть частью старыми, частью новыми. Итоговый файл " +
+                   named(details.otherPath, folderOf(details.otherPath)) + " не изменён.";
+        return "Не удаётся прочитать исходный файл " + file + ": " + reason + ".";
     case FailureKind::ResultAlreadyOpen:
         if (details.reason == FailureReason::ExactCopy)
             return "Итоговый файл " + file +
                    " — это тот же файл, что открыт как исходный, или его точная копия: в нём ровно те же байты. "
                    "Ничего не записано, исходный и итоговый файлы не изменены.";
+        if (details.reason == FailureReason::MightBeTheSource)
+            return "Итоговый файл " + file +
+                   " может быть тем же файлом, что открыт как исходный: его файловая система не различает файлы, "
+                   "а сравнить его байты с исходными до конца не удалось. Ничего не записано, исходный и итоговый "
+                   "файлы не изменены.";
         return "Итоговый файл " + file + " — это тот же файл, что открыт как исходный. Исходный файл не изменён.";
-    case FailureKind::ResultNotCreatable: return "Не удаётся создать итоговый файл " + file + ": " + reason + ".";
+    case FailureKind::ResultNotCreatable:
+        return "Не удаётся создать итоговый файл " + file + ": " + reason +
+               (details.reason == FailureReason::TemporaryNotCreatable ? ". Итоговый файл не изменён." : ".");
     case FailureKind::SourceEmpty: return "Исходный файл " + file + " пуст: в нём нет даже строки заголовка.";
     case FailureKind::RecordTooFewFields:
     case FailureKind::PositionOverflow:
@@ -109,6 +133,17 @@ std::string describe(FailureKind kind, const FailureDetails& details, const std:
                     ? " В итоговом файле заголовок и первые " + keyCapacity + " записей."
                     : " Записи до этой строки в итоговом файле.");
     case FailureKind::WriteFailed:
+        if (details.reason == FailureReason::TemporaryNotWritable)
+            return "Не удаётся записать временный файл для строк в папке " +
+                   named(details.otherPath, folderOf(details.otherPath)) + ": " +
+                   systemErrorText(details.systemError) + ". Итоговый файл " + file + " не изменён.";
+        if (details.reason == FailureReason::FolderGone)
+            return "Не удаётся записать итоговый файл " + file +
+                   ": его папки больше нет, её удалили или переименовали во время работы. Итоговый файл не записан.";
+        if (details.reason == FailureReason::ReplacedMeanwhile)
+            return "Итоговый файл " + file +
+                   " во время работы удалила или заменила другая программа: под этим именем теперь не то, что "
+                   "записано.";
         return "Не удаётся записать итоговый файл " + file + ": " + reason + ". Итоговый файл неполон.";
     }
     return "Неизвестный сбой.";
@@ -143,39 +178,61 @@ RunFailure::RunFailure(const RunFailure& writeFailure, const std::exception_ptr&
       folder_(writeFailure.folder_) {}
 
 RunFailure sourceNotFound(const std::filesystem::path& source) {
-    return {FailureKind::SourceNotFound, {source, 0, FailureReason::None, 0}};
+    return {FailureKind::SourceNotFound, {source, 0, FailureReason::None, 0, {}}};
 }
 
 RunFailure sourceUnreadable(const std::filesystem::path& source, FailureReason reason, int systemError) {
-    return {FailureKind::SourceUnreadable, {source, 0, reason, systemError}};
+    return {FailureKind::SourceUnreadable, {source, 0, reason, systemError, {}}};
 }
 
 RunFailure resultAlreadyOpen(const std::filesystem::path& result, FailureReason reason) {
-    return {FailureKind::ResultAlreadyOpen, {result, 0, reason, 0}};
+    return {FailureKind::ResultAlreadyOpen, {result, 0, reason, 0, {}}};
 }
 
 RunFailure resultNotCreatable(const std::filesystem::path& result, FailureReason reason, int systemError) {
-    return {FailureKind::ResultNotCreatable, {result, 0, reason, systemError}};
+    return {FailureKind::ResultNotCreatable, {result, 0, reason, systemError, {}}};
+}
+
+RunFailure temporaryNotCreatable(const std::filesystem::path& result, const std::filesystem::path& folder,
+                                 int systemError) {
+    return {FailureKind::ResultNotCreatable, {result, 0, FailureReason::TemporaryNotCreatable, systemError, folder}};
+}
+
+RunFailure temporaryNotWritable(const std::filesystem::path& result, const std::filesystem::path& folder,
+                                int systemError) {
+    return {FailureKind::WriteFailed, {result, 0, FailureReason::TemporaryNotWritable, systemError, folder}};
+}
+
+RunFailure sourceChanged(const std::filesystem::path& source, const std::filesystem::path& result) {
+    return {FailureKind::SourceUnreadable, {source, 0, FailureReason::SourceChanged, 0, result}};
+}
+
+RunFailure resultFolderGone(const std::filesystem::path& result) {
+    return {FailureKind::WriteFailed, {result, 0, FailureReason::FolderGone, 0, {}}};
+}
+
+RunFailure resultReplacedMeanwhile(const std::filesystem::path& result) {
+    return {FailureKind::WriteFailed, {result, 0, FailureReason::ReplacedMeanwhile, 0, {}}};
 }
 
 RunFailure sourceEmpty(const std::filesystem::path& source) {
-    return {FailureKind::SourceEmpty, {source, 0, FailureReason::None, 0}};
+    return {FailureKind::SourceEmpty, {source, 0, FailureReason::None, 0, {}}};
 }
 
 RunFailure recordTooFewFields(const std::filesystem::path& source, std::uint64_t lineNumber) {
-    return {FailureKind::RecordTooFewFields, {source, lineNumber, FailureReason::None, 0}};
+    return {FailureKind::RecordTooFewFields, {source, lineNumber, FailureReason::None, 0, {}}};
 }
 
 RunFailure positionOverflow(const std::filesystem::path& source, std::uint64_t lineNumber) {
-    return {FailureKind::PositionOverflow, {source, lineNumber, FailureReason::None, 0}};
+    return {FailureKind::PositionOverflow, {source, lineNumber, FailureReason::None, 0, {}}};
 }
 
 RunFailure keyTableFull(const std::filesystem::path& source, std::uint64_t lineNumber) {
-    return {FailureKind::KeyTableFull, {source, lineNumber, FailureReason::None, 0}};
+    return {FailureKind::KeyTableFull, {source, lineNumber, FailureReason::None, 0, {}}};
 }
 
 RunFailure writeFailed(const std::filesystem::path& result, int systemError) {
-    return {FailureKind::WriteFailed, {result, 0, FailureReason::SystemError, systemError}};
+    return {FailureKind::WriteFailed, {result, 0, FailureReason::SystemError, systemError, {}}};
 }
 
 RunFailure writeFailedAfter(const RunFailure& writeFailure, const std::exception_ptr& firstFailure) {

@@ -29,8 +29,16 @@ enum class FailureReason {
     WildcardInName,         // * or ? in a result's name
     NameEndsWithSeparator,  // "folder/": the name of a folder
     TakenByAnotherProgram,  // locked by another run or program
+    SourceBeingWritten,     // a source held by a program that writes it
+    PseudoFileSystem,       // a result on /proc, /sys and the like
     NoTemporaryFile,        // no temporary file for the lines: systemError() says why
     ExactCopy,              // on a file system that can't tell, the result holds the source's very bytes
+    MightBeTheSource,       // on such a file system, its bytes couldn't settle it
+    TemporaryNotCreatable,  // no temporary file in otherPath(), the temporary folder
+    TemporaryNotWritable,   // the temporary file in otherPath() can't be written
+    SourceChanged,          // the source changed during the run; otherPath() is the result, untouched
+    FolderGone,             // the result's folder went away during the run
+    ReplacedMeanwhile,      // another program removed or replaced the result during the run
 };
 
 // What a failure is about, where that applies.
@@ -38,7 +46,8 @@ struct FailureDetails {
     std::filesystem::path path;    // the file as typed; empty for none
     std::uint64_t lineNumber = 0;  // the source line, from 1; 0 for none
     FailureReason reason = FailureReason::None;
-    int systemError = 0;           // the system's error number, with SystemError and NoTemporaryFile
+    int systemError = 0;           // the system's error number, where the reason has one
+    std::filesystem::path otherPath;  // the other file or folder the reason names; empty for none
 };
 
 // A failure that ends a run: its kind, what it is about, and what() — the
@@ -58,6 +67,7 @@ public:
     std::uint64_t lineNumber() const noexcept { return details_.lineNumber; }
     FailureReason reason() const noexcept { return details_.reason; }
     int systemError() const noexcept { return details_.systemError; }
+    const std::filesystem::path& otherPath() const noexcept { return details_.otherPath; }
 
 private:
     RunFailure(FailureKind kind, const FailureDetails& details, const std::filesystem::path& folder);
@@ -79,6 +89,19 @@ RunFailure sourceNotFound(const std::filesystem::path& source);
 RunFailure sourceUnreadable(const std::filesystem::path& source, FailureReason reason, int systemError = 0);
 RunFailure resultAlreadyOpen(const std::filesystem::path& result, FailureReason reason = FailureReason::None);
 RunFailure resultNotCreatable(const std::filesystem::path& result, FailureReason reason, int systemError = 0);
+// The lines' temporary file can't be made, or written, in `folder`: the
+// result has not been touched.
+RunFailure temporaryNotCreatable(const std::filesystem::path& result, const std::filesystem::path& folder,
+                                 int systemError);
+RunFailure temporaryNotWritable(const std::filesystem::path& result, const std::filesystem::path& folder,
+                                int systemError);
+// The source's size or time of change differs from when it was opened.
+RunFailure sourceChanged(const std::filesystem::path& source, const std::filesystem::path& result);
+// The result's folder went away during the run (removed or renamed).
+RunFailure resultFolderGone(const std::filesystem::path& result);
+// The result's name no longer names the file this run wrote: another program
+// removed or replaced it meanwhile.
+RunFailure resultReplacedMeanwhile(const std::filesystem::path& result);
 RunFailure sourceEmpty(const std::filesystem::path& source);
 // With no source (an empty path), a record's or the table's failure is told
 // without file and line.

@@ -13,7 +13,9 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 if ! id -u "$user" >/dev/null 2>&1; then
   command -v useradd >/dev/null || { echo "useradd is missing"; exit $skip; }
-  useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
+  # The root suite, running beside this one, may make the same user first.
+  useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user" ||
+    id -u "$user" >/dev/null
 fi
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/duplicates-unprivileged-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT

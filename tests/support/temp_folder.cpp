@@ -3,15 +3,26 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
 namespace testing_support {
 
+// A name nobody else has taken: creating the folder is what claims it, on
+// every system.
 TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "duplicates-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path candidate = temporary / ("duplicates-test-" + std::to_string(random() % 1'000'000'000));
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = std::move(candidate);
+            return;
+        }
+    }
+    throw std::runtime_error("no fresh temporary folder");
 }
 
 TempFolder::~TempFolder() {

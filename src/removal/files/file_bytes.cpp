@@ -12,6 +12,9 @@ namespace {
 
 constexpr std::size_t chunkSize = std::size_t{1} << 16;
 constexpr std::size_t moveChunkSize = std::size_t{1} << 20;
+// Blocks are freed whole or not at all: pieces of `from` are freed in units
+// that every file system's block divides.
+constexpr std::uint64_t freeUnit = 64 * 1024;
 
 // Where the whole lines among the bytes written so far end. A line holds no
 // carriage return, and each one written is followed by a line feed.
@@ -36,11 +39,17 @@ private:
 };
 
 system::Error writeAt(system::File& file, const char* data, std::size_t size, std::uint64_t offset,
-                      LineEnds& lineEnds) noexcept {
-    std::size_t written = 0;
+                      LineEnds& lineEnds, std::size_t& written) noexcept {
     const system::Error error = system::writeAllAt(file, offset, data, size, written);
     lineEnds.written(data, written, offset);
     return error;
+}
+
+// The whole units of `from` from `start` (a unit's start) up to `end`, once
+// their bytes are in `to`.
+void freeUnits(system::File& from, std::uint64_t start, std::uint64_t end) noexcept {
+    const std::uint64_t last = end / freeUnit * freeUnit;
+    if (last > start) system::freeRange(from, start, last - start);
 }
 
 // Exactly `size` bytes at `offset`, or why not.
@@ -62,44 +71,64 @@ system::Error moveBytes(system::File& from, system::File& to, std::uint64_t size
     char* const tail = buffers.get() + moveChunkSize;
     LineEnds lineEnds;
 
-    // Room to begin with on a full disk: the last chunk waits in memory and
-    // its blocks are freed; each chunk moved then frees the room for the next.
-    const std::uint64_t tailStart = size > moveChunkSize ? size - moveChunkSize : 0;
+    // Room to begin with on a full disk: the last chunk, from a chunk
+    // boundary so that its blocks are whole, waits in memory and is freed;
+    // each piece moved then frees the room for the next.
+    const std::uint64_t tailStart = size == 0 ? 0 : (size - 1) / moveChunkSize * moveChunkSize;
     const std::size_t tailSize = static_cast<std::size_t>(size - tailStart);
     if (const system::Error error = readExactly(from, tail, tailSize, tailStart)) return error;
     system::freeRange(from, tailStart, tailSize);
 
     system::Error error;
-    for (std::uint64_t moved = 0; moved < tailStart && !error;) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(moveChunkSize, tailStart - moved));
-        error = readExactly(from, chunk, want, moved);
-        if (error) break;
-        error = writeAt(to, chunk, want, moved, lineEnds);
-        system::freeRange(from, moved, want);
-        moved += want;
+    for (std::uint64_t moved = 0; moved < size && !error;) {
+        const bool last = moved >= tailStart;
+        const std::size_t want =
+            last ? tailSize : static_cast<std::size_t>(std::min<std::uint64_t>(moveChunkSize, tailStart - moved));
+        char* const bytes = last ? tail : chunk;
+        if (!last) {
+            error = readExactly(from, chunk, want, moved);
+            if (error) break;
+        }
+        // A full disk takes part of a chunk: free that part of `from` and
+        // offer the rest again, until nothing more goes in.
+        std::size_t done = 0;
+        for (;;) {
+            std::size_t written = 0;
+            error = writeAt(to, bytes + done, want - done, moved + done, lineEnds, written);
+            if (!last) freeUnits(from, moved, moved + done + written);
+            done += written;
+            if (!error || error.kind != system::ErrorKind::NoRoom || written == 0) break;
+        }
+        moved += done;
     }
-    if (!error) error = writeAt(to, tail, tailSize, tailStart, lineEnds);
     wholeLinesMoved = lineEnds.end();
     return error;
 }
 
-bool holdSameBytes(const system::File& first, const system::File& second) noexcept {
-    system::FileStatus firstStatus;
-    system::FileStatus secondStatus;
-    if (system::statusOf(first, firstStatus) || system::statusOf(second, secondStatus)) return false;
-    if (firstStatus.size != secondStatus.size || firstStatus.size == 0) return false;
+Likeness compareWithSource(const system::File& source, const system::File& result) noexcept {
+    system::FileStatus sourceStatus;
+    system::FileStatus resultStatus;
+    if (system::statusOf(source, sourceStatus) || system::statusOf(result, resultStatus)) return Likeness::Unknown;
     const std::unique_ptr<char[]> buffers(new (std::nothrow) char[2 * chunkSize]);
-    if (!buffers) return false;
+    if (!buffers) return Likeness::Unknown;
     char* const a = buffers.get();
     char* const b = buffers.get() + chunkSize;
     for (std::uint64_t offset = 0;;) {
         std::size_t gotA = 0;
         std::size_t gotB = 0;
-        if (system::readAt(first, offset, a, chunkSize, gotA) || system::readAt(second, offset, b, chunkSize, gotB) ||
-            gotA != gotB)
-            return false;
-        if (gotA == 0) return true;
-        if (std::memcmp(a, b, gotA) != 0) return false;
+        if (system::readAt(source, offset, a, chunkSize, gotA) || system::readAt(result, offset, b, chunkSize, gotB))
+            return Likeness::Unknown;
+        const std::size_t common = std::min(gotA, gotB);
+        if (std::memcmp(a, b, common) != 0) return Likeness::Different;
+        if (gotA == 0 && gotB == 0) return offset == 0 ? Likeness::Unknown : Likeness::Same;
+        if (gotA != gotB) {
+            // The source's start and more: another file, unless the source
+            // seen here lags behind an append that the result shows, which
+            // the same file number betrays where the file system passes it on.
+            if (gotB > gotA && sourceStatus.identity.fileLow != resultStatus.identity.fileLow)
+                return Likeness::Different;
+            return Likeness::Unknown;
+        }
         offset += gotA;
     }
 }

@@ -11,14 +11,19 @@ namespace removal {
 // Moves bytes 0 to `size` of `from`, a temporary file, over the same bytes of
 // `to`, freeing the blocks of `from` behind it where its file system can: on a
 // full disk the move then needs little more room than `from` already takes.
-// `wholeLinesMoved` tells where the last whole line (ended by carriage return
-// and line feed) that reached `to` ends. Bytes of `from` are gone afterwards,
+// A write that the disk takes only in part frees what of `from` it took and
+// goes on. `wholeLinesMoved` tells where the last whole line (ended by
+// carriage return and line feed) that reached `to` ends. Bytes of `from` are gone afterwards,
 // whatever the outcome.
 system::Error moveBytes(system::File& from, system::File& to, std::uint64_t size,
                         std::uint64_t& wholeLinesMoved) noexcept;
 
-// True when both files hold the same bytes, and at least one.
-bool holdSameBytes(const system::File& first, const system::File& second) noexcept;
+// What the bytes of a result tell about whether it is the source seen under
+// another identity. Only a byte that differs proves two files apart: sizes
+// may lag behind on such file systems, so a result that holds the start of
+// the source, or that can't be read to its end, proves nothing.
+enum class Likeness { Same, Different, Unknown };
+Likeness compareWithSource(const system::File& source, const system::File& result) noexcept;
 
 // The end of the last whole line (ended by carriage return and line feed)
 // within bytes 0 to `size` of a written result; 0 when there is none. A line

@@ -61,9 +61,11 @@ bool isOrdinaryFile(const std::filesystem::path& path) {
 bool patternMatchesRegularFile(const std::filesystem::path& path) {
     const std::filesystem::path folder = folderPart(path);
     const Text pattern = namePart(path);
+    const Text comparablePattern = system::comparableName(pattern);
     bool found = false;
     system::forEachName(folder, [&](const std::filesystem::path& name) {
-        if (wildcardMatches(pattern, name.native()) && isOrdinaryFile(folder / name)) found = true;
+        if (wildcardMatches(comparablePattern, system::comparableName(name.native())) && isOrdinaryFile(folder / name))
+            found = true;
         return !found;
     });
     return found;

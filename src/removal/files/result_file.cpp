@@ -41,59 +41,193 @@ std::filesystem::path folderOf(const std::filesystem::path& path) {
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
+// The temporary file's name beside the result: hidden, and telling whose it is.
+std::filesystem::path temporaryStem(const std::filesystem::path& target) {
+    std::filesystem::path stem(".");
+    stem += target.filename();
+    stem += ".";
+    return stem;
+}
+
 }  // namespace
 
 void ResultFile::create(const std::filesystem::path& path, const SourceFile& source) {
+    *this = ResultFile();
     path_ = path;
     source_ = &source;
     if (nameHoldsWildcard(path)) throw resultNotCreatable(path, FailureReason::WildcardInName);
+    if (const system::Error error = system::finalTarget(path, target_))
+        throw resultNotCreatable(path, FailureReason::SystemError, error.code);
 
     // Look before opening: a read-only source named as the result is then
     // named for what it is, and a device or a terminal is never opened.
-    system::FileStatus status;
-    const bool existed = !system::statusOf(path, status);
-    if (existed && source.isSameFileAs(status)) throw resultAlreadyOpen(path);
-    if (existed && status.kind != system::FileKind::Regular) throw resultNotCreatable(path, notARegularFile(status.kind));
-    if (!existed && endsWithSeparator(path))
+    existedBefore_ = !system::statusOf(target_, oldStatus_);
+    if (existedBefore_ && source.isSameFileAs(oldStatus_)) throw resultAlreadyOpen(path);
+    if (existedBefore_ && oldStatus_.kind != system::FileKind::Regular)
+        throw resultNotCreatable(path, notARegularFile(oldStatus_.kind));
+    if (!existedBefore_ && endsWithSeparator(path))
         throw resultNotCreatable(path, FailureReason::NameEndsWithSeparator);
+    if (system::isPseudoFileSystem(target_))
+        throw resultNotCreatable(path, FailureReason::PseudoFileSystem);
 
+    if (existedBefore_) openExisting();
+    if (existedBefore_ && oldStatus_.links > 1) {
+        startInPlace();  // a new file would leave the other names with the old lines
+    } else if (!startReplacement()) {
+        startInPlace();
+    }
+    identityReliable_ = system::identityIsReliable(file_.isOpen() ? file_ : pending_) &&
+                        system::identityIsReliable(source.file());
+}
+
+void ResultFile::openExisting() {
     system::File file;
-    if (const system::Error error = system::openForWriting(path, file)) throw openFailure(path, error);
-    if (const system::Error error = system::statusOf(file, status))
-        throw resultNotCreatable(path, FailureReason::SystemError, error.code);
-    if (source.isSameFileAs(status)) throw resultAlreadyOpen(path);
-    if (status.kind != system::FileKind::Regular) throw resultNotCreatable(path, notARegularFile(status.kind));
+    if (const system::Error error = system::openForWriting(target_, file))
+        throw openFailure(path_, error);
+    if (const system::Error error = system::statusOf(file, oldStatus_))
+        throw resultNotCreatable(path_, FailureReason::SystemError, error.code);
+    if (source_->isSameFileAs(oldStatus_)) throw resultAlreadyOpen(path_);
+    if (oldStatus_.kind != system::FileKind::Regular) throw resultNotCreatable(path_, notARegularFile(oldStatus_.kind));
     if (const system::Error error = system::allowWaiting(file))
-        throw resultNotCreatable(path, FailureReason::SystemError, error.code);
-
+        throw resultNotCreatable(path_, FailureReason::SystemError, error.code);
     // A second run with the same result would splice its lines into ours.
-    if (system::lockExclusively(file)) throw resultNotCreatable(path, FailureReason::TakenByAnotherProgram);
-
-    system::File pending;
-    if (const system::Error error = system::openAnonymousFile(folderOf(path), pending))
-        throw resultNotCreatable(path, FailureReason::NoTemporaryFile, error.code);
-
-    identityReliable_ = system::identityIsReliable(file) && system::identityIsReliable(source.file());
-    existedBefore_ = existed;
-    written_ = 0;
+    if (system::lockExclusively(file)) throw resultNotCreatable(path_, FailureReason::TakenByAnotherProgram);
     file_ = std::move(file);
+}
+
+// A new file beside the result, to be renamed over it; false where none can
+// be had there, or the old result's owner and attributes can't be carried over.
+bool ResultFile::startReplacement() {
+    const std::filesystem::path folder = folderOf(target_);
+    system::File file;
+    std::filesystem::path name;
+    if (system::createTemporaryFile(folder, temporaryStem(target_), file, name)) return false;
+    if (existedBefore_ && system::carryOverAttributes(file_, file)) {
+        file.closeQuietly();
+        (void)system::removeFile(name);
+        return false;
+    }
+    (void)system::lockExclusively(file);
+    way_ = Way::Replace;
+    pending_ = std::move(file);
+    pendingName_ = name;
+    pendingFolder_ = folder;
+    pendingOnResultDisk_ = true;
+    return true;
+}
+
+void ResultFile::startInPlace() {
+    way_ = Way::InPlace;
+    if (!existedBefore_) {
+        system::File file;
+        if (const system::Error error = system::openForWriting(target_, file))
+            throw openFailure(path_, error);
+        createdHere_ = true;
+        file_ = std::move(file);
+        (void)system::lockExclusively(file_);
+    }
+    std::filesystem::path folder = folderOf(target_);
+    system::File pending;
+    system::Error error = system::openAnonymousFileIn(folder, pending);
+    pendingOnResultDisk_ = !error;
+    if (error) {
+        folder = system::temporaryFolder();
+        error = system::openAnonymousFileIn(folder, pending);
+    }
+    if (error) {
+        discard();
+        throw temporaryNotCreatable(path_, folder, error.code);
+    }
     pending_ = std::move(pending);
+    pendingFolder_ = folder;
 }
 
 void ResultFile::writeAll(const char* data, std::size_t size) {
+    // After a failed write the failure is already on its way: the lines
+    // handed in while it travels (those before another failure) can't go
+    // either, and saying so twice would tell nothing new.
+    if (writeFailed_) return;
     std::size_t written = 0;
-    const system::Error error = system::writeAll(pending_, data, size, written);
+    system::Error error = system::writeAll(pending_, data, size, written);
     written_ += written;
-    if (error) throw writeFailed(path_, error.code);
+    if (error.kind == system::ErrorKind::NoRoom && makeRoom()) {
+        const std::size_t before = written;
+        error = system::writeAll(pending_, data + before, size - before, written);
+        written_ += written;
+    }
+    if (!error) return;
+    writeFailed_ = true;
+    if (!pendingOnResultDisk_) {
+        // The temporary folder is full, not the result's disk.
+        untouchable_ = true;
+        throw temporaryNotWritable(path_, pendingFolder_, error.code);
+    }
+    throw writeFailed(path_, error.code);
+}
+
+// On a disk without room for both the old result and the new lines the old
+// one is emptied, as creating the result anew would have done at the start:
+// the user agreed to lose it, and what fits is kept rather than nothing.
+bool ResultFile::makeRoom() {
+    if (!pendingOnResultDisk_ || !existedBefore_ || oldEmptied_ || oldStatus_.size == 0) return false;
+    if (!identityReliable_ && compareWithSource(source_->file(), file_) != Likeness::Different) return false;
+    if (system::truncate(file_, 0)) return false;
+    oldEmptied_ = true;
+    return true;
 }
 
 void ResultFile::commit() {
-    if (!identityReliable_ && existedBefore_ && holdSameBytes(source_->file(), file_))
-        throw resultAlreadyOpen(path_, FailureReason::ExactCopy);
-
+    if (committed_) return;
+    if (untouchable_) {
+        discard();
+        return;
+    }
+    if (source_->changedSinceOpened()) {
+        discard();
+        throw sourceChanged(source_->path(), path_);
+    }
+    checkNotTheSource();
     // A failure may have cut the last line short (a failed write, or a read
     // error in a long line that was streaming): only whole lines go in.
     const std::uint64_t size = wholeLinesEnd(pending_, written_);
+    if (way_ == Way::Replace) {
+        replace(size);
+    } else {
+        writeInPlace(size);
+    }
+    committed_ = true;
+}
+
+// Where device and inode prove nothing, only a differing byte proves the
+// result another file than the source.
+void ResultFile::checkNotTheSource() {
+    if (identityReliable_ || !existedBefore_ || oldEmptied_) return;
+    switch (compareWithSource(source_->file(), file_)) {
+    case Likeness::Different: return;
+    case Likeness::Same: discard(); throw resultAlreadyOpen(path_, FailureReason::ExactCopy);
+    case Likeness::Unknown: discard(); throw resultAlreadyOpen(path_, FailureReason::MightBeTheSource);
+    }
+}
+
+void ResultFile::replace(std::uint64_t size) {
+    if (size < written_) {
+        if (const system::Error error = system::truncate(pending_, size)) failWriting(error);
+    }
+    // On the disk before it takes the result's name, and the name on the
+    // disk before anyone is told it is done.
+    if (const system::Error error = system::sync(pending_)) failWriting(error);
+    if (const system::Error error = system::replaceFile(pendingName_, target_)) {
+        discard();
+        if (error.kind == system::ErrorKind::NotFound) throw resultFolderGone(path_);
+        throw writeFailed(path_, error.code);
+    }
+    pendingName_.clear();
+    if (const system::Error error = system::syncFolder(folderOf(target_)))
+        throw writeFailed(path_, error.code);
+    checkStillNamed(pending_);
+}
+
+void ResultFile::writeInPlace(std::uint64_t size) {
     std::uint64_t wholeLinesMoved = 0;
     if (const system::Error error = moveBytes(pending_, file_, size, wholeLinesMoved)) {
         // Keep what fitted, up to its last whole line, and say so.
@@ -107,16 +241,58 @@ void ResultFile::commit() {
     // On the disk, not only in the cache, before anyone is told it is done.
     if (const system::Error error = system::sync(file_)) throw writeFailed(path_, error.code);
     pending_.closeQuietly();
+    checkStillNamed(file_);
+}
+
+// A result removed, or its folder renamed, during the run was written where
+// no one will find it: that is no success.
+void ResultFile::checkStillNamed(const system::File& written) const {
+    system::FileStatus named;
+    system::FileStatus ours;
+    if (system::statusOf(target_, named)) {
+        system::FileStatus folder;
+        if (system::statusOf(folderOf(target_), folder)) throw resultFolderGone(path_);
+        throw resultReplacedMeanwhile(path_);
+    }
+    if (!system::statusOf(written, ours) && !(named.identity == ours.identity)) throw resultReplacedMeanwhile(path_);
+}
+
+// The temporary file goes, and a result that only this run created, empty.
+void ResultFile::discard() noexcept {
+    // Closed first: a FUSE or network file system hides an open file that
+    // loses its name under another name instead.
+    pending_.closeQuietly();
+    removePendingName();
+    if (createdHere_ && !oldEmptied_) {
+        file_.closeQuietly();
+        (void)system::removeFile(target_);
+        createdHere_ = false;
+    }
+}
+
+void ResultFile::failWriting(const system::Error& error) {
+    discard();
+    throw writeFailed(path_, error.code);
 }
 
 void ResultFile::close() {
-    pending_.closeQuietly();
-    if (const system::Error error = file_.close()) throw writeFailed(path_, error.code);
+    const bool replaced = way_ == Way::Replace && committed_;
+    system::File& result = replaced ? pending_ : file_;
+    (replaced ? file_ : pending_).closeQuietly();
+    removePendingName();
+    if (const system::Error error = result.close()) throw writeFailed(path_, error.code);
 }
 
 void ResultFile::closeQuietly() noexcept {
     pending_.closeQuietly();
     file_.closeQuietly();
+    removePendingName();
+}
+
+void ResultFile::removePendingName() noexcept {
+    if (pendingName_.empty()) return;
+    (void)system::removeFile(pendingName_);
+    pendingName_.clear();
 }
 
 }  // namespace removal

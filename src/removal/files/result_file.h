@@ -12,38 +12,77 @@ class SourceFile;
 
 // The result file of a run. Nothing in it changes while the source is read:
 // the lines go to a temporary file first, and only commit(), once the source
-// has been read, copies them into the result. So a result that is the source
-// under a name the checks below can't see through still can't lose a byte
-// before it is recognised. The result keeps its inode, owner, permissions and
-// links, and is locked against other programs from create() to close().
+// has been read, puts them in place. So a result that is the source under a
+// name the checks below can't see through still can't lose a byte before it
+// is recognised.
+//
+// Where it can, the temporary file is a new file beside the result, with the
+// old result's permissions, owner, group and extended attributes, and
+// commit() renames it over the result: a crash leaves the old result or the
+// new one, never a mix, and a second run writes a file of its own. Where it
+// can't (the result has other hard links, its folder takes no new file, its
+// owner or attributes can't be carried over), the lines wait in a file
+// without a name, in the result's folder or else in the system's temporary
+// folder, and commit() copies them over the old result, which keeps its
+// inode. The result is locked against other runs from create() to close().
 class ResultFile : public ResultSink {
 public:
     // Raises ResultAlreadyOpen when the path names the open source under any
     // spelling or link, and ResultNotCreatable when the file can't be created
     // or opened for writing, is not a regular file (a folder, a device, a
-    // terminal, a pipe, a socket), is locked by another program, or when its
-    // name holds a wildcard. The result is created when missing, otherwise
-    // left as it is.
+    // terminal, a pipe, a socket, a file of /proc or /sys), is locked by
+    // another program, when its name holds a wildcard, or when no temporary
+    // file can be had (naming the folder where it was tried). Nothing is
+    // created at the path yet where the result is replaced whole.
     void create(const std::filesystem::path& path, const SourceFile& source);
-    bool isOpen() const noexcept { return file_.isOpen(); }
+    bool isOpen() const noexcept { return pending_.isOpen(); }
 
+    // On a disk without room for the old result and the new lines both, the
+    // old result is emptied and the lines go on: the user agreed to lose it.
     void writeAll(const char* data, std::size_t size) override;
 
-    // Where device and inode prove nothing (FUSE, network file systems) a
-    // result that holds exactly the source's bytes is taken for the source
-    // itself and left alone: ResultAlreadyOpen.
+    // Raises SourceUnreadable when the source changed during the run, and
+    // ResultAlreadyOpen where device and inode prove nothing (FUSE, network
+    // file systems) and the result's bytes can't prove it another file: it
+    // is left alone then. After a failure of the temporary file outside the
+    // result's disk, nothing is put in place.
     void commit() override;
     void close() override;
     void closeQuietly() noexcept override;
 
 private:
-    std::filesystem::path path_;
+    enum class Way { Replace, InPlace };
+
+    void openExisting();
+    bool startReplacement();
+    void startInPlace();
+    bool makeRoom();
+    void checkNotTheSource();
+    void replace(std::uint64_t size);
+    void writeInPlace(std::uint64_t size);
+    void checkStillNamed(const system::File& written) const;
+    void discard() noexcept;
+    void removePendingName() noexcept;
+    [[noreturn]] void failWriting(const system::Error& error);
+
+    std::filesystem::path path_;    // as typed, for the messages
+    std::filesystem::path target_;  // links followed: the file to replace
     const SourceFile* source_ = nullptr;
-    system::File file_;     // the result itself
-    system::File pending_;  // the lines written, until commit()
+    Way way_ = Way::Replace;
+    system::FileStatus oldStatus_;
+    system::File file_;     // the old result; in place, the result itself
+    system::File pending_;  // the lines written; replacing, the new result
+    std::filesystem::path pendingName_;    // replacing: its name until the rename
+    std::filesystem::path pendingFolder_;  // where it lies
+    bool pendingOnResultDisk_ = true;
     std::uint64_t written_ = 0;
     bool existedBefore_ = false;
+    bool createdHere_ = false;
     bool identityReliable_ = true;
+    bool oldEmptied_ = false;
+    bool writeFailed_ = false;
+    bool untouchable_ = false;  // failed before the result was touched
+    bool committed_ = false;
 };
 
 }  // namespace removal

@@ -19,10 +19,17 @@ void SourceFile::open(const std::filesystem::path& path) {
         throw sourceUnreadable(path, FailureReason::NotARegularFile);
     if (const system::Error error = system::allowWaiting(file))
         throw sourceUnreadable(path, FailureReason::SystemError, error.code);
+    if (system::lockShared(file)) throw sourceUnreadable(path, FailureReason::SourceBeingWritten);
     system::adviseSequential(file);
 
     status_ = status;
     file_ = std::move(file);
+}
+
+bool SourceFile::changedSinceOpened() const noexcept {
+    system::FileStatus now;
+    if (system::statusOf(file_, now)) return true;
+    return now.size != status_.size || now.modifiedNanoseconds != status_.modifiedNanoseconds;
 }
 
 std::size_t SourceFile::readBlock(char* buffer, std::size_t capacity) {

@@ -11,6 +11,8 @@ namespace removal {
 
 // The source file of a run, open for reading. Only a regular file is taken:
 // a directory, a FIFO or a device fails at once instead of hanging the window.
+// It is locked shared while open: a run writing it as its result in place
+// holds it exclusively, and one of the two is refused.
 class SourceFile : public BlockSource, public RandomAccessSource {
 public:
     // Raises SourceNotFound or SourceUnreadable.
@@ -24,6 +26,10 @@ public:
     }
     // The file's size when it was opened.
     std::uint64_t size() const noexcept { return status_.size; }
+    // Whether its size or time of change differs from when it was opened:
+    // another program wrote it meanwhile (true too when that can't be told).
+    bool changedSinceOpened() const noexcept;
+    const std::filesystem::path& path() const noexcept { return path_; }
     const system::File& file() const noexcept { return file_; }
 
     std::size_t readBlock(char* buffer, std::size_t capacity) override;

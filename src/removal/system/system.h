@@ -56,6 +56,8 @@ struct FileStatus {
     std::uint64_t size = 0;
     FileIdentity identity;
     std::int64_t modifiedNanoseconds = 0;
+    // Names the file has (hard links); 1 where the system can't tell.
+    std::uint64_t links = 1;
     // Hidden or a system file, where the system has such marks.
     bool hiddenOrSystem = false;
 };
@@ -104,6 +106,12 @@ std::filesystem::path pathFromUtf8(std::string_view text);
 std::string displayName(const std::filesystem::path& path);
 // The folder the program works in; empty when it can't be told.
 std::filesystem::path currentFolder();
+// The file that `path` names once symbolic links are followed, the last of
+// them included: `path` itself when it is no link, the target (which need not
+// exist yet) when it is one. Fails only for a loop of links or an unreadable one.
+Error finalTarget(const std::filesystem::path& path, std::filesystem::path& target);
+// The system's folder for temporary files (TMPDIR, else /tmp; GetTempPath).
+std::filesystem::path temporaryFolder();
 
 // --- Looking at files --------------------------------------------------
 
@@ -117,6 +125,12 @@ bool identityIsReliable(const File& file) noexcept;
 // Whether the path lies on a pseudo file system (/proc, /sys...), whose
 // files are no place for a result.
 bool isPseudoFileSystem(const File& file) noexcept;
+// The same for the file a path names or, when there is none, its folder.
+bool isPseudoFileSystem(const std::filesystem::path& path) noexcept;
+// A file name as the system compares names: as it is where letter case
+// matters, in capitals where it doesn't (Windows), so that a pattern matches
+// what the system would take for the same name.
+std::filesystem::path::string_type comparableName(const std::filesystem::path::string_type& name);
 // Calls `entry` with each name in `folder` (not "." or ".."), until it returns
 // false. False when the folder can't be read.
 bool forEachName(const std::filesystem::path& folder, const std::function<bool(const std::filesystem::path&)>& entry);
@@ -126,6 +140,9 @@ bool forEachName(const std::filesystem::path& folder, const std::function<bool(c
 // Opens a source for reading: never waits for a FIFO's writer, and on
 // systems that can, keeps others from writing it meanwhile.
 Error openForReading(const std::filesystem::path& path, File& file);
+// Lets others read the file but no one take it exclusively while it is held
+// (Busy when someone has); file systems without locks go on unlocked.
+Error lockShared(File& file) noexcept;
 // After the look at a freshly opened file: reads and writes may wait again.
 Error allowWaiting(File& file) noexcept;
 void adviseSequential(File& file) noexcept;
@@ -155,10 +172,29 @@ Error sync(File& file) noexcept;
 // Gives the blocks of a byte range back to the disk where the file system
 // can; the range then reads as zeros. Nothing happens where it can't.
 void freeRange(File& file, std::uint64_t offset, std::uint64_t size) noexcept;
-// A file without a name, for reading and writing, gone when closed: in
-// `folder` where its file system allows, else in the system's temporary
-// folder. The error names what failed last.
-Error openAnonymousFile(const std::filesystem::path& folder, File& file);
+// A file without a name, for reading and writing, gone when closed, in
+// `folder` (named for a moment where its file system has no nameless files).
+Error openAnonymousFileIn(const std::filesystem::path& folder, File& file);
+
+// --- Replacing a file whole ---------------------------------------------
+
+// A new file in `folder` under a fresh name that begins with `stem`, for
+// reading and writing, with the permissions a new file gets there; `name`
+// gets its path.
+Error createTemporaryFile(const std::filesystem::path& folder, const std::filesystem::path& stem, File& file,
+                          std::filesystem::path& name);
+// Gives `to` the permissions, owner, group and extended attributes (access
+// control lists among them) of `from`. An error when any of them can't be
+// kept; what the file system doesn't have at all is no error.
+Error carryOverAttributes(const File& from, File& to) noexcept;
+// Puts the file named `from` under the name `to` in one step, replacing the
+// file `to` named: at every moment `to` names the one or the other. Both
+// names lie in one folder.
+Error replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+Error removeFile(const std::filesystem::path& path);
+// The folder's names onto the disk (after a file was put in it under a new
+// name). Where folders can't be synced that way it does nothing.
+Error syncFolder(const std::filesystem::path& folder);
 
 // --- The machine -------------------------------------------------------
 

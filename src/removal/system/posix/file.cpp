@@ -96,6 +96,11 @@ Error lockExclusively(File& file) noexcept {
     return errno == EWOULDBLOCK ? lastError() : Error{};
 }
 
+Error lockShared(File& file) noexcept {
+    if (retryOnInterrupt([&] { return ::flock(fdOf(file), LOCK_SH | LOCK_NB); }) == 0) return {};
+    return errno == EWOULDBLOCK ? lastError() : Error{};
+}
+
 Error writeAll(File& file, const char* data, std::size_t size, std::size_t& written) noexcept {
     written = 0;
     while (written < size) {
@@ -132,30 +137,6 @@ void freeRange(File& file, std::uint64_t offset, std::uint64_t size) noexcept {
     if (size > 0)
         (void)::fallocate(fdOf(file), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
                           static_cast<off_t>(size));
-}
-
-namespace {
-
-Error unnamedIn(const std::filesystem::path& folder, File& file) {
-    return openInto(file, ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-}
-
-// Where O_TMPFILE is not supported: a named file, unlinked at once.
-Error unlinkedIn(const std::filesystem::path& folder, File& file) {
-    std::string name = (folder / "udalenie-dubley-XXXXXX").string();
-    if (const Error error = openInto(file, ::mkostemp(name.data(), O_CLOEXEC))) return error;
-    ::unlink(name.c_str());
-    return {};
-}
-
-}  // namespace
-
-Error openAnonymousFile(const std::filesystem::path& folder, File& file) {
-    if (!unnamedIn(folder, file)) return {};
-    const char* configured = std::getenv("TMPDIR");
-    const std::filesystem::path temporary = configured != nullptr && *configured != '\0' ? configured : "/tmp";
-    if (!unnamedIn(temporary, file)) return {};
-    return unlinkedIn(temporary, file);
 }
 
 }  // namespace removal::system

@@ -30,6 +30,7 @@ void fill(const struct stat& raw, FileStatus& status) noexcept {
     status.identity = {static_cast<std::uint64_t>(raw.st_dev), static_cast<std::uint64_t>(raw.st_ino), 0};
     status.modifiedNanoseconds = static_cast<std::int64_t>(raw.st_mtim.tv_sec) * 1'000'000'000 + raw.st_mtim.tv_nsec;
     status.hiddenOrSystem = false;  // a dot file counts, as it does when named in full
+    status.links = static_cast<std::uint64_t>(raw.st_nlink);
 }
 
 int fdOf(const File& file) noexcept { return static_cast<int>(file.handle()); }
@@ -97,6 +98,17 @@ bool identityIsReliable(const File& file) noexcept {
 
 bool isPseudoFileSystem(const File& file) noexcept {
     return typeIsAmong(file, pseudoFileSystems, std::size(pseudoFileSystems), false);
+}
+
+bool isPseudoFileSystem(const std::filesystem::path& path) noexcept {
+    struct statfs info {};
+    if (::statfs(path.c_str(), &info) != 0) {
+        const std::filesystem::path folder = path.parent_path();
+        if (::statfs(folder.empty() ? "." : folder.c_str(), &info) != 0) return false;
+    }
+    for (const long type : pseudoFileSystems)
+        if (static_cast<long>(info.f_type) == type) return true;
+    return false;
 }
 
 bool forEachName(const std::filesystem::path& folder, const std::function<bool(const std::filesystem::path&)>& entry) {

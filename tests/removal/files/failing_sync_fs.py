@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 # A pass-through FUSE file system over one folder whose fsync always fails
-# with EIO, as a disk fails that can't write back what it took in:
+# with EIO, as a disk fails that can't write back what it took in; with
+# fail=read its reads fail instead, as a flaky network share's do:
 #
-#   failing_sync_fs.py MOUNTPOINT -o root=FOLDER     (unmount: fusermount -u)
+#   failing_sync_fs.py MOUNTPOINT -o root=FOLDER[,fail=read]   (unmount: fusermount -u)
 import errno
 import os
 
@@ -15,6 +16,7 @@ class FailingSync(fuse.Fuse):
     def __init__(self, *args, **kwargs):
         super().__init__(*args, **kwargs)
         self.root = "/"
+        self.fail = "fsync"
 
     def real(self, path):
         return os.path.join(self.root, path.lstrip("/"))
@@ -43,6 +45,8 @@ class FailingSync(fuse.Fuse):
         os.close(os.open(self.real(path), flags & ~(os.O_CREAT | os.O_EXCL | os.O_TRUNC)))
 
     def read(self, path, size, offset):
+        if self.fail == "read":
+            return -errno.EIO
         with open(self.real(path), "rb") as file:
             file.seek(offset)
             return file.read(size)
@@ -74,12 +78,13 @@ class FailingSync(fuse.Fuse):
         return 0
 
     def fsync(self, path, datasync):
-        return -errno.EIO
+        return -errno.EIO if self.fail == "fsync" else 0
 
 
 def main():
     server = FailingSync(version="%prog " + fuse.__version__, usage=__doc__, dash_s_do="setsingle")
     server.parser.add_option(mountopt="root", metavar="FOLDER", help="the folder to serve")
+    server.parser.add_option(mountopt="fail", metavar="CALL", help="fsync (the default) or read")
     server.parse(values=server, errex=1)
     server.main()
 

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fuse_mount.h"
 #include "removal/removal_command.h"
 #include "removal/run_failure.h"
 #include "support/command_outcome.h"
@@ -31,6 +32,7 @@ using testing_support::runCatchingFailure;
 using Outcome = testing_support::CommandOutcome;
 using testing_support::TempFolder;
 using testing_support::writeFile;
+using removal_tests::FuseMount;
 
 const std::string failingSyncFileSystem = FAILING_SYNC_FILE_SYSTEM;
 
@@ -66,46 +68,6 @@ TEST(ResultFile, KeepsItsInodeModeAndLinks) {
     EXPECT_EQ(readFile(folder / "other_name.txt"), sampleResult);
     EXPECT_EQ(readFile(folder / "ddd_new.txt"), sampleResult);
 }
-
-// A folder seen a second time through a FUSE mount of it. The tests that use
-// one skip where FUSE can't be mounted (no /dev/fuse, no permission, the
-// program missing).
-class FuseMount {
-public:
-    FuseMount(const std::filesystem::path& real, const std::filesystem::path& mountPoint, const std::string& program,
-              const std::string& command)
-        : mountPoint_(mountPoint) {
-        if (::access("/dev/fuse", R_OK | W_OK) != 0) {
-            whyNot_ = "no /dev/fuse";
-            return;
-        }
-        if (!commandWorks("command -v " + program)) {
-            whyNot_ = program + " is not installed";
-            return;
-        }
-        std::filesystem::create_directories(real);
-        std::filesystem::create_directories(mountPoint);
-        if (!commandWorks(command)) {
-            whyNot_ = "a FUSE mount is not possible here";
-            return;
-        }
-        mounted_ = true;
-    }
-    ~FuseMount() {
-        if (mounted_) {
-            EXPECT_TRUE(commandWorks("fusermount -u " + mountPoint_.string()));
-        }
-    }
-    FuseMount(const FuseMount&) = delete;
-    FuseMount& operator=(const FuseMount&) = delete;
-    bool mounted() const { return mounted_; }
-    const std::string& whyNot() const { return whyNot_; }
-
-private:
-    std::filesystem::path mountPoint_;
-    bool mounted_ = false;
-    std::string whyNot_;
-};
 
 // The folder seen a second time through a FUSE pass-through mount (bindfs):
 // the same file there has another device number, as on a network share.

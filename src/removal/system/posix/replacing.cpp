@@ -1,0 +1,83 @@
+// Replacing a file whole: its attributes carried over to the new one, the
+// rename, the folder synced. POSIX and Linux.
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "removal/system/posix/retry.h"
+#include "removal/system/system.h"
+
+namespace removal::system {
+
+using posix::lastError;
+using posix::retryOnInterrupt;
+
+namespace {
+
+int fdOf(const File& file) noexcept { return static_cast<int>(file.handle()); }
+
+bool noExtendedAttributes(int error) noexcept { return error == ENOTSUP || error == ENOSYS; }
+
+// Every extended attribute of `from` on `to` (ACLs are kept as such).
+Error carryOverExtendedAttributes(int from, int to) noexcept {
+    const ssize_t listSize = ::flistxattr(from, nullptr, 0);
+    if (listSize < 0) return noExtendedAttributes(errno) ? Error{} : lastError();
+    if (listSize == 0) return {};
+    const std::unique_ptr<char[]> names(new (std::nothrow) char[static_cast<std::size_t>(listSize)]);
+    if (!names) return errorOfKind(ErrorKind::OutOfMemory);
+    const ssize_t got = ::flistxattr(from, names.get(), static_cast<std::size_t>(listSize));
+    if (got < 0) return lastError();
+    for (ssize_t at = 0; at < got;) {
+        const char* name = names.get() + at;
+        at += static_cast<ssize_t>(std::char_traits<char>::length(name)) + 1;
+        const ssize_t valueSize = ::fgetxattr(from, name, nullptr, 0);
+        if (valueSize < 0) return lastError();
+        const std::unique_ptr<char[]> value(new (std::nothrow) char[static_cast<std::size_t>(valueSize) + 1]);
+        if (!value) return errorOfKind(ErrorKind::OutOfMemory);
+        const ssize_t valueGot = ::fgetxattr(from, name, value.get(), static_cast<std::size_t>(valueSize));
+        if (valueGot < 0) return lastError();
+        if (::fsetxattr(to, name, value.get(), static_cast<std::size_t>(valueGot), 0) != 0) return lastError();
+    }
+    return {};
+}
+
+}  // namespace
+
+Error carryOverAttributes(const File& from, File& to) noexcept {
+    struct stat old {};
+    if (::fstat(fdOf(from), &old) != 0) return lastError();
+    struct stat fresh {};
+    if (::fstat(fdOf(to), &fresh) != 0) return lastError();
+    if ((old.st_uid != fresh.st_uid || old.st_gid != fresh.st_gid) && ::fchown(fdOf(to), old.st_uid, old.st_gid) != 0)
+        return lastError();
+    // After the owner: a change of owner clears the set-user-ID bits.
+    if (::fchmod(fdOf(to), old.st_mode & 07777) != 0) return lastError();
+    return carryOverExtendedAttributes(fdOf(from), fdOf(to));
+}
+
+Error replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? Error{} : lastError();
+}
+
+Error removeFile(const std::filesystem::path& path) {
+    return ::unlink(path.c_str()) == 0 ? Error{} : lastError();
+}
+
+Error syncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return lastError();
+    const int synced = retryOnInterrupt([&] { return ::fsync(fd); });
+    const int error = errno;
+    ::close(fd);
+    // Some file systems can't sync a folder at all: nothing to wait for there.
+    if (synced != 0 && error != EINVAL && error != ENOTSUP && error != ENOSYS) return posix::errorFrom(error);
+    return {};
+}
+
+}  // namespace removal::system

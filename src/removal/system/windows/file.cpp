@@ -1,0 +1,230 @@
+// Opening, reading and writing files: Windows.
+
+#include "removal/system/windows/windows_file.h"
+
+#include <winioctl.h>
+
+#include <atomic>
+#include <string>
+
+#include "removal/system/system.h"
+
+namespace removal::system {
+
+using windows::lastError;
+using windows::OpenFile;
+using windows::openFileOf;
+
+namespace windows {
+
+OpenFile& openFileOf(const File& file) noexcept { return *reinterpret_cast<OpenFile*>(file.handle()); }
+
+Error adopt(HANDLE handle, File& file) {
+    if (handle == INVALID_HANDLE_VALUE) return lastError();
+    auto* open = new (std::nothrow) OpenFile{handle, 0};
+    if (open == nullptr) {
+        ::CloseHandle(handle);
+        return errorOfKind(ErrorKind::OutOfMemory);
+    }
+    file = File(reinterpret_cast<File::Handle>(open));
+    return {};
+}
+
+}  // namespace windows
+
+namespace {
+
+// One call moves at most this much: ReadFile and WriteFile count in 32 bits.
+constexpr std::size_t largestTransfer = std::size_t{1} << 30;
+
+OVERLAPPED at(std::uint64_t offset) noexcept {
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(offset);
+    where.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return where;
+}
+
+// Up to `capacity` bytes at `offset`: 0 only at the end.
+Error readOnce(HANDLE handle, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got) noexcept {
+    got = 0;
+    DWORD read = 0;
+    OVERLAPPED where = at(offset);
+    const auto part = static_cast<DWORD>(capacity < largestTransfer ? capacity : largestTransfer);
+    if (!::ReadFile(handle, buffer, part, &read, &where)) {
+        if (::GetLastError() == ERROR_HANDLE_EOF) return {};
+        return lastError();
+    }
+    got = read;
+    return {};
+}
+
+Error writeAllFrom(HANDLE handle, std::uint64_t offset, const char* data, std::size_t size,
+                   std::size_t& written) noexcept {
+    written = 0;
+    while (written < size) {
+        const std::size_t left = size - written;
+        const auto part = static_cast<DWORD>(left < largestTransfer ? left : largestTransfer);
+        DWORD wrote = 0;
+        OVERLAPPED where = at(offset + written);
+        if (!::WriteFile(handle, data + written, part, &wrote, &where)) return lastError();
+        if (wrote == 0) return errorOfKind(ErrorKind::NoRoom);
+        written += wrote;
+    }
+    return {};
+}
+
+bool isFolder(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Windows says "access denied" for a folder opened as a file.
+Error openFailure(const std::wstring& path) {
+    const Error error = lastError();
+    if (error.kind == ErrorKind::AccessDenied && isFolder(path)) return errorOfKind(ErrorKind::IsFolder);
+    return error;
+}
+
+}  // namespace
+
+Error File::close() noexcept {
+    if (!isOpen()) return {};
+    auto* open = reinterpret_cast<OpenFile*>(release());
+    const BOOL closedWell = ::CloseHandle(open->handle);
+    const Error error = closedWell ? Error{} : lastError();
+    delete open;
+    return error;
+}
+
+Error openForReading(const std::filesystem::path& path, File& file) {
+    // A device is never opened as a source (reading one could wait forever).
+    if (windows::deviceKind(path) != FileKind::Regular) return windows::errorFrom(ERROR_NOT_SUPPORTED);
+    // Read sharing only: while the run reads the source, nobody may write it,
+    // this program included, under any of its names.
+    const std::wstring name = windows::systemPath(path);
+    HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    // A folder opens only as a folder; it is then told for what it is, as
+    // everywhere else.
+    if (handle == INVALID_HANDLE_VALUE && isFolder(name))
+        handle = ::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return openFailure(name);
+    return windows::adopt(handle, file);
+}
+
+Error openForWriting(const std::filesystem::path& path, File& file) {
+    if (windows::deviceKind(path) != FileKind::Regular) return windows::errorFrom(ERROR_NOT_SUPPORTED);
+    // Held without write sharing for the run: a second run, or another
+    // program, can't write it meanwhile. Read and write, so that the result's
+    // bytes can be compared with the source's; write only when it may not be
+    // read.
+    const std::wstring name = windows::systemPath(path);
+    const auto open = [&](DWORD access) {
+        return ::CreateFileW(name.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    HANDLE handle = open(GENERIC_READ | GENERIC_WRITE);
+    if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED && !isFolder(name))
+        handle = open(GENERIC_WRITE);
+    if (handle == INVALID_HANDLE_VALUE) return openFailure(name);
+    return windows::adopt(handle, file);
+}
+
+Error allowWaiting(File&) noexcept { return {}; }
+
+void adviseSequential(File&) noexcept {}  // said when the source was opened
+
+Error readSome(File& file, char* buffer, std::size_t capacity, std::size_t& got) noexcept {
+    OpenFile& open = openFileOf(file);
+    const Error error = readOnce(open.handle, open.position, buffer, capacity, got);
+    open.position += got;
+    return error;
+}
+
+Error readAt(const File& file, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got) noexcept {
+    got = 0;
+    while (got < capacity) {
+        std::size_t part = 0;
+        if (const Error error = readOnce(openFileOf(file).handle, offset + got, buffer + got, capacity - got, part))
+            return error;
+        if (part == 0) break;
+        got += part;
+    }
+    return {};
+}
+
+// Windows can't tell cheaply whether a file's bytes are in its cache: the
+// run stays on one thread.
+bool bytesInMemory(const File&, std::uint64_t) noexcept { return false; }
+
+// The result was opened without write sharing: it is this program's alone already.
+Error lockExclusively(File&) noexcept { return {}; }
+
+Error writeAll(File& file, const char* data, std::size_t size, std::size_t& written) noexcept {
+    OpenFile& open = openFileOf(file);
+    const Error error = writeAllFrom(open.handle, open.position, data, size, written);
+    open.position += written;
+    return error;
+}
+
+Error writeAllAt(File& file, std::uint64_t offset, const char* data, std::size_t size, std::size_t& written) noexcept {
+    return writeAllFrom(openFileOf(file).handle, offset, data, size, written);
+}
+
+Error truncate(File& file, std::uint64_t size) noexcept {
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+    return ::SetFileInformationByHandle(openFileOf(file).handle, FileEndOfFileInfo, &end, sizeof end) ? Error{}
+                                                                                                      : lastError();
+}
+
+Error sync(File& file) noexcept {
+    return ::FlushFileBuffers(openFileOf(file).handle) ? Error{} : lastError();
+}
+
+void freeRange(File& file, std::uint64_t offset, std::uint64_t size) noexcept {
+    // Only a sparse file gives its blocks back; the anonymous file is made one.
+    if (size == 0) return;
+    FILE_ZERO_DATA_INFORMATION range{};
+    range.FileOffset.QuadPart = static_cast<LONGLONG>(offset);
+    range.BeyondFinalZero.QuadPart = static_cast<LONGLONG>(offset + size);
+    DWORD returned = 0;
+    (void)::DeviceIoControl(openFileOf(file).handle, FSCTL_SET_ZERO_DATA, &range, sizeof range, nullptr, 0, &returned,
+                            nullptr);
+}
+
+namespace {
+
+// A name of its own for every anonymous file of the process.
+std::wstring temporaryName() {
+    static std::atomic<unsigned> counter{0};
+    std::uint64_t random = 0;
+    (void)randomBytes(&random, sizeof random);
+    return L"udalenie-dubley-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) + L"-" +
+           std::to_wstring(random % 1000000) + L".tmp";
+}
+
+// Hidden, and deleted by Windows when its last handle closes, even when the
+// program ends without closing it.
+Error anonymousIn(const std::filesystem::path& folder, File& file) {
+    const std::wstring name = windows::systemPath(folder / temporaryName());
+    const HANDLE handle =
+        ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (const Error error = windows::adopt(handle, file)) return error;
+    DWORD returned = 0;
+    (void)::DeviceIoControl(handle, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+    return {};
+}
+
+}  // namespace
+
+Error openAnonymousFile(const std::filesystem::path& folder, File& file) {
+    if (!anonymousIn(folder, file)) return {};
+    wchar_t temporary[MAX_PATH + 1]{};
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, temporary);
+    if (length == 0 || length > MAX_PATH) return anonymousIn(folder, file);
+    return anonymousIn(std::filesystem::path(std::wstring(temporary, length)), file);
+}
+
+}  // namespace removal::system

@@ -1,0 +1,40 @@
+#pragma once
+
+// What the Windows implementation of the seam shares between its files.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "removal/system/system.h"
+
+namespace removal::system::windows {
+
+// An open file: its handle, and the position of sequential reads and
+// writes, kept here rather than in the handle, so that reads at offsets
+// from other threads never move it.
+struct OpenFile {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    std::uint64_t position = 0;
+};
+
+OpenFile& openFileOf(const File& file) noexcept;
+// Takes a fresh handle into a File; INVALID_HANDLE_VALUE gives the last error.
+Error adopt(HANDLE handle, File& file);
+
+// GetLastError as the core's error: its kind, and the number for its text.
+Error errorFrom(DWORD code) noexcept;
+inline Error lastError() noexcept { return errorFrom(::GetLastError()); }
+
+// The path as Windows' functions take it: absolute and with the \\?\ prefix
+// once it is too long for the old limit of 260 characters.
+std::wstring systemPath(const std::filesystem::path& path);
+
+// What a path names when it names a device rather than a file: CON, NUL,
+// COM1, LPT1... (with any extension, as far as this Windows reserves them)
+// and \\.\ paths. Regular for a path that names none.
+FileKind deviceKind(const std::filesystem::path& path);
+
+}  // namespace removal::system::windows

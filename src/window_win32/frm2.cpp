@@ -1,0 +1,298 @@
+#include "window_win32/frm2.h"
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "removal/run_failure.h"
+#include "window_win32/caption_label.h"
+#include "window_win32/long_run.h"
+#include "window_win32/message_boxes.h"
+#include "window_win32/message_pump.h"
+#include "window_win32/path_field.h"
+#include "window_win32/resources/resource_ids.h"
+#include "window_win32/text.h"
+#include "window_win32/twips.h"
+#include "window_win32/wait_cursor.h"
+
+namespace window_win32 {
+
+namespace {
+
+constexpr wchar_t className[] = L"UdalenieDubley.frm2";
+// Fixed in size, as the layout is: no sizing frame, no maximize box.
+constexpr DWORD windowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD windowExStyle = 0;
+
+// Control ids: none of them IDOK or IDCANCEL, which Enter and Escape send.
+constexpr int txtBoxId[] = {100, 101};
+constexpr int lblId[] = {110, 111};
+constexpr int chkBoxId = 120;
+constexpr int cmdId = 130;
+
+constexpr const wchar_t* defaultPaths[] = {L"ddd.txt", L"ddd_new.txt"};
+constexpr const wchar_t* captions[] = {L"Исходный файл :", L"Итоговый файл :"};
+constexpr int textTops[] = {240, 840};
+constexpr int labelTops[] = {360, 900};
+
+void place(HWND control, const PixelRect& box) {
+    ::SetWindowPos(control, nullptr, box.left, box.top, box.width, box.height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::wstring windowText(HWND control) {
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(control)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(::GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+void registerClass(HINSTANCE instance) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = ::DefWindowProcW;  // replaced once the window is created
+    windowClass.hInstance = instance;
+    windowClass.hIcon = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(applicationIconId), IMAGE_ICON,
+                                                        0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    windowClass.hIconSm = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(applicationIconId), IMAGE_ICON,
+                                                          ::GetSystemMetrics(SM_CXSMICON),
+                                                          ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = className;
+    ::RegisterClassExW(&windowClass);
+}
+
+}  // namespace
+
+frm2::frm2(HINSTANCE instance) {
+    registerClass(instance);
+    // Made on the primary screen, so that it is laid out at that screen's DPI.
+    const HMONITOR primary = ::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ::GetMonitorInfoW(primary, &monitor);
+    window_ = ::CreateWindowExW(windowExStyle, className, applicationTitle, windowStyle, monitor.rcWork.left,
+                                monitor.rcWork.top, 0, 0, nullptr, nullptr, instance, nullptr);
+    if (window_ == nullptr) throw std::runtime_error("the window can't be made");
+    ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&frm2::windowProc));
+    createControls(instance);
+    layOut(::GetDpiForWindow(window_));
+    addDialogKeys(window_);
+}
+
+frm2::~frm2() {
+    removeDialogKeys(window_);
+    if (::IsWindow(window_)) ::DestroyWindow(window_);
+}
+
+void frm2::createControls(HINSTANCE instance) {
+    const auto child = [&](DWORD exStyle, const wchar_t* kind, const wchar_t* text, DWORD style, int id) {
+        return ::CreateWindowExW(exStyle, kind, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window_,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    };
+    // Each label just before its text box: screen readers name a box by the
+    // label in front of it. Labels take no focus, so the tab order is
+    // txtBox(0), txtBox(1), chkBox, cmd.
+    for (int index = 0; index < 2; ++index) {
+        lbl[index] = createCaptionLabel(window_, captions[index], lblId[index], instance);
+        txtBox[index] = child(WS_EX_CLIENTEDGE, L"Edit", defaultPaths[index], WS_TABSTOP | ES_AUTOHSCROLL,
+                              txtBoxId[index]);
+        ::SendMessageW(txtBox[index], EM_SETLIMITTEXT, 0, 0);  // no length limit but Windows' own
+        installPathField(txtBox[index], index == 0 ? PathRole::Source : PathRole::Result);
+    }
+    // Three states, of which a click toggles two: greyed is the program's to
+    // set, as the command knows it.
+    chkBox = child(0, L"Button", L"Без вопросов затереть прошлый итоговый файл", WS_TABSTOP | BS_3STATE, chkBoxId);
+    // A plain push button: neither the window's default nor its cancel button.
+    cmd = child(0, L"Button", L"УДАЛЕНИЕ", WS_TABSTOP | BS_PUSHBUTTON, cmdId);
+}
+
+void frm2::layOut(unsigned dpi) {
+    windowFont_ = windowFont(dpi);
+    textBoxFont_ = textBoxFont(dpi);
+    for (int index = 0; index < 2; ++index) {
+        place(txtBox[index], twipsRect(1800, textTops[index], 2412, 372, dpi));
+        const PixelRect caption = twipsRect(120, labelTops[index], 1572, 252, dpi);
+        // Room up to the text box, as wide as the gap between them.
+        placeCaptionLabel(lbl[index], caption.left, caption.top, caption.width, caption.height,
+                          twipsToPixels(1800, dpi) - caption.left - caption.width);
+        ::SendMessageW(txtBox[index], WM_SETFONT, reinterpret_cast<WPARAM>(textBoxFont_.get()), TRUE);
+        ::SendMessageW(lbl[index], WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_.get()), TRUE);
+    }
+    place(chkBox, twipsRect(360, 1320, 4092, 252, dpi));
+    place(cmd, twipsRect(1440, 1800, 1812, 372, dpi));
+    ::SendMessageW(chkBox, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_.get()), TRUE);
+    ::SendMessageW(cmd, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_.get()), TRUE);
+}
+
+// The frame around a client area of 4725 x 2505 twips.
+SIZE frm2::frameSize(unsigned dpi) const {
+    RECT frame{0, 0, twipsToPixels(4725, dpi), twipsToPixels(2505, dpi)};
+    ::AdjustWindowRectExForDpi(&frame, windowStyle, FALSE, windowExStyle, dpi);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void frm2::show(int showCommand) {
+    const HMONITOR primary = ::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ::GetMonitorInfoW(primary, &monitor);
+    const SIZE size = frameSize(::GetDpiForWindow(window_));
+    const RECT& work = monitor.rcWork;
+    ::SetWindowPos(window_, nullptr, (work.left + work.right - size.cx) / 2, (work.top + work.bottom - size.cy) / 2,
+                   size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::ShowWindow(window_, showCommand);
+    ::SetFocus(txtBox[0]);
+}
+
+std::string frm2::pathText(int index) const { return narrow(windowText(txtBox.at(static_cast<std::size_t>(index)))); }
+
+std::string frm2::pathCaption(int index) const {
+    return narrow(windowText(lbl.at(static_cast<std::size_t>(index))));
+}
+
+int frm2::overwriteWithoutAsking() const {
+    switch (::SendMessageW(chkBox, BM_GETCHECK, 0, 0)) {
+    case BST_CHECKED: return 1;
+    case BST_INDETERMINATE: return 2;
+    default: return 0;
+    }
+}
+
+void frm2::showInfo(const std::string& text) {
+    WaitCursorPause pause(waitCursor_);
+    showInfoBox(window_, widen(text));
+}
+
+removal::Answer frm2::askYesNo(const std::string& text) {
+    WaitCursorPause pause(waitCursor_);
+    return askYesNoBox(window_, widen(text)) ? removal::Answer::Yes : removal::Answer::No;
+}
+
+void frm2::runLong(const std::function<void(removal::RunProgress&)>& work) { runOffTheWindowsThread(work); }
+
+bool frm2::runFileStep(const std::function<void()>& step) {
+    return runOffTheWindowsThread([&](removal::RunProgress&) { step(); });
+}
+
+bool frm2::runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work) {
+    // The name as typed, its folder left out: the dialog is narrow.
+    const std::wstring source = windowText(txtBox[0]);
+    const std::size_t slash = source.find_last_of(L"\\/");
+    LongRun run(window_, slash == std::wstring::npos ? source : source.substr(slash + 1));
+    longRun_ = &run;
+    try {
+        run.run(work);
+    } catch (...) {
+        longRun_ = nullptr;
+        throw;
+    }
+    longRun_ = nullptr;
+    return !run.stopAsked();
+}
+
+// Closing the window ends the program, but never in the middle of a run: the
+// run is asked to stop, and the window closes once the command has ended.
+void frm2::close() {
+    if (!commandRunning_) {
+        ::DestroyWindow(window_);
+        return;
+    }
+    closeWhenCommandEnds_ = true;
+    if (longRun_ != nullptr) longRun_->requestStop();
+}
+
+// The failure report, then the end of the program with status 1.
+void frm2::reportFailure(const std::wstring& description) {
+    showFailureBox(window_, description + L"\n\nПрограмма будет закрыта.");
+    exitStatus_ = 1;
+    ::DestroyWindow(window_);
+}
+
+// The general failure report: the one place where a failure of the run is
+// caught. Nothing may cross the window procedure.
+void frm2::cmd_Click() {
+    if (commandRunning_) return;  // one run at a time
+    commandRunning_ = true;
+    std::wstring failure;
+    {
+        WaitCursor wait;
+        waitCursor_ = &wait;
+        try {
+            removal::runRemoval(*this);
+        } catch (const removal::RunFailure& raised) {
+            failure = widen(removal::failureKindTitle(raised.kind())) + L".\n\n" + widen(raised.what());
+        } catch (const std::exception& raised) {
+            failure = L"Непредвиденный сбой.\n\n" + widen(raised.what());
+        } catch (...) {
+            failure = L"Непредвиденный сбой.";
+        }
+        waitCursor_ = nullptr;
+    }
+    commandRunning_ = false;
+    if (!failure.empty()) {
+        reportFailure(failure);
+        return;
+    }
+    if (closeWhenCommandEnds_) {
+        closeWhenCommandEnds_ = false;
+        close();
+    }
+}
+
+LRESULT CALLBACK frm2::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<frm2*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
+    return self->handle(message, wParam, lParam);
+}
+
+LRESULT frm2::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        if (LOWORD(wParam) == cmdId && HIWORD(wParam) == BN_CLICKED) cmd_Click();
+        if (LOWORD(wParam) == chkBoxId && HIWORD(wParam) == BN_CLICKED) {
+            const bool checked = ::SendMessageW(chkBox, BM_GETCHECK, 0, 0) == BST_CHECKED;
+            ::SendMessageW(chkBox, BM_SETCHECK, checked ? BST_UNCHECKED : BST_CHECKED, 0);
+        }
+        return 0;  // Enter's IDOK and Escape's IDCANCEL do nothing here
+    case WM_DRAWITEM:
+        if (drawCaptionLabel(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
+        break;
+    case WM_SETCURSOR:
+        if (waitCursor_ != nullptr && waitCursor_->shown()) {
+            ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+            return TRUE;
+        }
+        break;
+    case WM_ACTIVATE:
+        // A window that is not a dialog keeps its focus across activations itself.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND focus = ::GetFocus();
+            if (focus != nullptr && ::IsChild(window_, focus)) focus_ = focus;
+        } else if (focus_ != nullptr && ::IsWindowEnabled(window_)) {
+            ::SetFocus(focus_);
+            return 0;
+        }
+        break;
+    case WM_DPICHANGED: {
+        const unsigned dpi = HIWORD(wParam);
+        layOut(dpi);
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        const SIZE size = frameSize(dpi);
+        ::SetWindowPos(window_, nullptr, suggested->left, suggested->top, size.cx, size.cy,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_CLOSE:
+        close();
+        return 0;
+    case WM_DESTROY:
+        ::PostQuitMessage(exitStatus_);
+        return 0;
+    default:
+        break;
+    }
+    return ::DefWindowProcW(window_, message, wParam, lParam);
+}
+
+}  // namespace window_win32

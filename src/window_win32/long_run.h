@@ -1,0 +1,80 @@
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "removal/filter/run_progress.h"
+#include "window_win32/progress_texts.h"
+
+namespace window_win32 {
+
+class RunProgressDialog;
+class WaitCursor;
+
+// When the progress dialog of a long run comes up: short runs look as they
+// always did.
+inline constexpr std::chrono::milliseconds progressDialogDelay{1000};
+// How often the window looks how far the run is.
+inline constexpr UINT lookEveryMilliseconds = 50;
+
+// What the run tells, shared between the thread that runs it and the window's.
+class SharedProgress final : public removal::RunProgress {
+public:
+    bool blockRead(std::uint64_t bytesConsumed, std::uint64_t sourceSize) override;
+    std::uint64_t bytesConsumed() const noexcept { return bytesConsumed_.load(std::memory_order_relaxed); }
+    std::uint64_t sourceSize() const noexcept { return sourceSize_.load(std::memory_order_relaxed); }
+    void askToStop() noexcept { stop_.store(true, std::memory_order_relaxed); }
+    bool stopAsked() const noexcept { return stop_.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<std::uint64_t> bytesConsumed_{0};
+    std::atomic<std::uint64_t> sourceSize_{0};
+    std::atomic<bool> stop_{false};
+};
+
+// A removal's file steps and its long part, each run on a thread of its own
+// while the window's thread goes on painting and answering Windows, so that
+// Windows never calls the window "not responding" (a slow or dead network
+// share can hold any file step). Meanwhile the window takes no input but to
+// its frame (it can be moved, and closing it stops the run); once a step has
+// lasted a second, the progress dialog shows how far it is and lets the user
+// stop it. Nothing of the window is touched from the other thread.
+class LongRun {
+public:
+    // `sourceName`: the source as typed, without its folder, for the dialog.
+    LongRun(HWND window, std::wstring sourceName);
+    ~LongRun();
+    LongRun(const LongRun&) = delete;
+    LongRun& operator=(const LongRun&) = delete;
+
+    // Returns once `work` has returned; its exception, if any, comes out
+    // here, on the window's thread.
+    void run(const std::function<void(removal::RunProgress&)>& work);
+
+    // Asks the work to stop at its next line boundary.
+    void requestStop();
+    bool stopAsked() const noexcept { return progress_.stopAsked(); }
+
+private:
+    static void CALLBACK lookNow(HWND, UINT, UINT_PTR, DWORD);
+    void look();
+    void showDialog();
+    void showProgress();
+    void takeDialogDown();
+    bool blocked(const MSG& message) const;
+
+    HWND window_;
+    std::wstring sourceName_;
+    std::chrono::steady_clock::time_point started_;
+    ReadingPace pace_;
+    SharedProgress progress_;
+    std::unique_ptr<RunProgressDialog> dialog_;
+};
+
+}  // namespace window_win32

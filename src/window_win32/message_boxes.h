@@ -1,0 +1,23 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace window_win32 {
+
+// The application's title, borne by the window and every message box.
+inline constexpr wchar_t applicationTitle[] = L"Удаление дублей";
+
+// A modal message box with the single button OK and no icon.
+void showInfoBox(HWND owner, const std::wstring& text);
+
+// A modal question with the buttons "Да" and "Нет", in Russian whatever the
+// language of Windows; "Да" is the default and Escape answers "Нет".
+// True for "Да".
+bool askYesNoBox(HWND owner, const std::wstring& text);
+
+// The failure report's box: the error icon and OK.
+void showFailureBox(HWND owner, const std::wstring& text);
+
+}  // namespace window_win32

@@ -1,0 +1,113 @@
+// Full disks of every kind, as root and as an ordinary user (who can't use
+// the blocks kept for root): after WriteFailed the result holds every whole
+// line that fitted, and a larger old result is overwritten whenever emptying
+// it first and writing would have fitted.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "child_run.h"
+#include "loop_disk.h"
+#include "record_lines.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using removal_tests::ChildOptions;
+using removal_tests::ChildRun;
+using removal_tests::LoopDisk;
+using testing_support::readFile;
+using testing_support::TempFolder;
+using testing_support::writeFile;
+
+constexpr std::uint64_t mebibyte = 1024 * 1024;
+
+struct DiskCase {
+    const char* name;
+    const char* kind;
+    unsigned megabytes;
+    bool asRoot;
+};
+
+class FullDisk : public ::testing::TestWithParam<DiskCase> {
+protected:
+    void SetUp() override {
+        if (!removal_tests::childRunsPossible()) GTEST_SKIP() << "run_once is not at hand";
+        disk.emplace(folder.path(), GetParam().kind, GetParam().megabytes);
+        if (!disk->mounted()) GTEST_SKIP() << disk->whyNot();
+        if (!GetParam().asRoot) {
+            user = removal_tests::ordinaryUser();
+            if (user.empty()) GTEST_SKIP() << "no ordinary user to run as";
+        }
+        ::chmod(folder.path().c_str(), 0755);
+        result = disk->root() / "ddd_new.txt";
+    }
+
+    void writeSource(const std::string& bytes) {
+        writeFile(folder / "ddd.txt", bytes);
+        ::chmod((folder / "ddd.txt").c_str(), 0644);
+    }
+    // A file on the disk that the run's user owns.
+    void writeOwned(const std::filesystem::path& path, const std::string& bytes) {
+        writeFile(path, bytes);
+        if (!user.empty()) removal_tests::shell("chown " + user + " " + path.string());
+    }
+    ChildRun& run() {
+        ChildOptions options;
+        options.user = user;
+        child.emplace(folder / "ddd.txt", result, options);
+        child->wait();
+        return *child;
+    }
+
+    TempFolder folder;
+    std::optional<LoopDisk> disk;
+    std::string user;
+    std::filesystem::path result;
+    std::optional<ChildRun> child;
+};
+
+TEST_P(FullDisk, KeepsEveryWholeLineThatFits) {
+    // About 10 MB of result for a disk with 3 MiB left.
+    const removal_tests::SourceAndResult lines = removal_tests::withDuplicates(10000, 1000);
+    writeSource(lines.source);
+    disk->fillLeaving(3 * mebibyte, user);
+    const std::uint64_t room = disk->room(user);
+    ASSERT_GT(room, mebibyte) << "the disk could not be filled to leave room";
+
+    ChildRun& done = run();
+
+    EXPECT_TRUE(done.failed()) << done.errors();
+    EXPECT_NE(done.errors().find("Итоговый файл не записывается"), std::string::npos) << done.errors();
+    ASSERT_TRUE(std::filesystem::exists(result));
+    const std::string kept = readFile(result);
+    EXPECT_TRUE(removal_tests::isWholeLinesPrefix(kept, lines.result)) << kept.size() << " bytes";
+    // What the file system needs for the file's own records takes a little
+    // of the room (a few hundred KiB on ext4 as root, where the most is).
+    EXPECT_GE(kept.size() + mebibyte / 2, room) << "fewer lines kept than the " << room << " bytes that a plain write fits";
+    EXPECT_EQ(readFile(folder / "ddd.txt"), lines.source);
+}
+
+TEST_P(FullDisk, OverwritesALargerOldResultWhereEmptyingItWouldMakeRoom) {
+    const removal_tests::SourceAndResult lines = removal_tests::withDuplicates(3000, 1000);
+    writeSource(lines.source);
+    writeOwned(result, "H\r\n" + removal_tests::distinctRecords(6000, 1000, 'o'));
+    disk->fillLeaving(mebibyte, user);
+
+    ChildRun& done = run();
+
+    EXPECT_TRUE(done.succeeded()) << done.errors();
+    EXPECT_EQ(readFile(result), lines.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disks, FullDisk,
+    ::testing::Values(DiskCase{"TmpfsAsRoot", "tmpfs", 16, true}, DiskCase{"TmpfsAsUser", "tmpfs", 16, false},
+                      DiskCase{"SmallExt4AsRoot", "ext4", 16, true}, DiskCase{"SmallExt4AsUser", "ext4", 16, false},
+                      DiskCase{"LargeExt4AsRoot", "ext4", 512, true}, DiskCase{"LargeExt4AsUser", "ext4", 512, false},
+                      DiskCase{"BtrfsAsRoot", "btrfs", 256, true}, DiskCase{"BtrfsAsUser", "btrfs", 256, false},
+                      DiskCase{"XfsAsRoot", "xfs", 320, true}, DiskCase{"XfsAsUser", "xfs", 320, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,146 @@
+// The source seen through a FUSE mount, where device and inode prove
+// nothing, in the ways that keep its bytes from proving it another file: a
+// size that lags behind an append, reads that fail, and (as an ordinary
+// user) no read permission, so that the result can only be opened for
+// writing. Each must refuse and write nothing: as "might be the source", or,
+// where the source changed meanwhile, as a changed source. The
+// run is a process of its own, so that the last case can run as an ordinary
+// user over a mount that root made for it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "child_run.h"
+#include "removal/files/file_bytes.h"
+#include "removal/system/system.h"
+#include "fuse_mount.h"
+#include "support/command_outcome.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using removal_tests::ChildOptions;
+using removal_tests::ChildRun;
+using removal_tests::FuseMount;
+using testing_support::readFile;
+using testing_support::sampleSource;
+using testing_support::TempFolder;
+using testing_support::writeFile;
+
+const std::string failingFileSystem = FAILING_SYNC_FILE_SYSTEM;
+
+struct AliasCase {
+    const char* name;
+    bool asOrdinaryUser;
+    // The mount of `real` at `mirror`, as a shell command.
+    std::string (*mountCommand)(const std::filesystem::path& real, const std::filesystem::path& mirror);
+    const char* program;
+    // What another program does while the run waits between creating its
+    // result and filtering.
+    void (*meanwhile)(const std::filesystem::path& real, const std::filesystem::path& mirror);
+    // How the run refuses.
+    const char* title;
+};
+
+std::string laggingBindfs(const std::filesystem::path& real, const std::filesystem::path& mirror) {
+    // Sizes kept for an hour: the mirror's view lags behind any change.
+    return "bindfs -o attr_timeout=3600 " + real.string() + " " + mirror.string();
+}
+std::string unreadableBindfs(const std::filesystem::path& real, const std::filesystem::path& mirror) {
+    return "bindfs -o allow_other --perms=a-r " + real.string() + " " + mirror.string();
+}
+std::string failingReads(const std::filesystem::path& real, const std::filesystem::path& mirror) {
+    return "/usr/bin/python3 " + failingFileSystem + " " + mirror.string() + " -o root=" + real.string() + ",fail=read";
+}
+
+void nothingMeanwhile(const std::filesystem::path&, const std::filesystem::path&) {}
+// Another program appends to the source: the mirror, which the run holds
+// open as its result, keeps showing the old size.
+void appendToTheSource(const std::filesystem::path& real, const std::filesystem::path&) {
+    std::ofstream(real / "ddd.txt", std::ios::app | std::ios::binary) << "WP,9,z,z,z,\r\n";
+}
+
+const char* const sameFile = "Итоговый файл совпадает с исходным";
+
+class UnprovableAlias : public ::testing::TestWithParam<AliasCase> {};
+
+TEST_P(UnprovableAlias, IsTakenForTheSourceAndNothingIsWritten) {
+    const AliasCase& alias = GetParam();
+    if (!removal_tests::childRunsPossible()) GTEST_SKIP() << "run_once is not at hand";
+    ChildOptions options;
+    if (alias.asOrdinaryUser) {
+        options.user = removal_tests::ordinaryUser();
+        if (options.user.empty()) GTEST_SKIP() << "needs root, to run as an ordinary user";
+    }
+    TempFolder folder;
+    const std::filesystem::path real = folder / "real";
+    const std::filesystem::path mirror = folder / "mirror";
+    std::filesystem::create_directories(real);
+    writeFile(real / "ddd.txt", testing_support::sampleSource);
+    if (alias.asOrdinaryUser) {
+        ::chmod(folder.path().c_str(), 0755);
+        ASSERT_TRUE(removal_tests::shell("chown -R " + options.user + " " + real.string()));
+    }
+    FuseMount mount(real, mirror, alias.program, alias.mountCommand(real, mirror));
+    if (!mount.mounted()) GTEST_SKIP() << mount.whyNot();
+    options.arguments = {"--pause-before-filter"};
+
+    ChildRun run(real / "ddd.txt", mirror / "ddd.txt", options);
+    ASSERT_TRUE(run.waitForPause()) << run.errors();
+    alias.meanwhile(real, mirror);
+    const std::string sourceBefore = readFile(real / "ddd.txt");
+    run.resume();
+    run.wait();
+
+    EXPECT_TRUE(run.failed()) << "reported as done";
+    EXPECT_NE(run.errors().find(alias.title), std::string::npos) << run.errors();
+    EXPECT_EQ(readFile(real / "ddd.txt"), sourceBefore) << "the source was written";
+    std::size_t names = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(real)) ++names;
+    EXPECT_EQ(names, 1u) << "a file was left beside the source";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fuse, UnprovableAlias,
+    ::testing::Values(AliasCase{"SizeLagsBehindAnAppend", false, laggingBindfs, "bindfs", appendToTheSource,
+                                "Исходный файл не читается"},
+                      AliasCase{"ReadsFail", false, failingReads, "/usr/bin/python3", nothingMeanwhile, sameFile},
+                      AliasCase{"NoReadPermission", true, unreadableBindfs, "bindfs", nothingMeanwhile, sameFile}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The comparison itself, on plain files: only a differing byte proves the
+// result another file; the source's start alone proves nothing.
+struct BytesCase {
+    const char* name;
+    std::string source;
+    std::string result;
+    removal::Likeness likeness;
+};
+
+class ComparedBytes : public ::testing::TestWithParam<BytesCase> {};
+
+TEST_P(ComparedBytes, ProveTwoFilesApartOnlyByADifferingByte) {
+    TempFolder folder;
+    writeFile(folder / "source.txt", GetParam().source);
+    writeFile(folder / "result.txt", GetParam().result);
+    removal::system::File source;
+    removal::system::File result;
+    ASSERT_FALSE(removal::system::openForReading(folder / "source.txt", source));
+    ASSERT_FALSE(removal::system::openForReading(folder / "result.txt", result));
+    EXPECT_EQ(removal::compareWithSource(source, result), GetParam().likeness);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, ComparedBytes,
+    ::testing::Values(BytesCase{"Same", "H\r\nWP,1\r\n", "H\r\nWP,1\r\n", removal::Likeness::Same},
+                      BytesCase{"AByteDiffers", "H\r\nWP,1\r\n", "H\r\nWP,2\r\n", removal::Likeness::Different},
+                      BytesCase{"ResultHoldsTheSourcesStart", "H\r\nWP,1\r\n", "H\r\n", removal::Likeness::Unknown},
+                      BytesCase{"ResultEmpty", "H\r\nWP,1\r\n", "", removal::Likeness::Unknown},
+                      // Two files with numbers of their own: the result goes on.
+                      BytesCase{"ResultGoesOnAfterTheSource", "H\r\n", "H\r\nWP,1\r\n", removal::Likeness::Different}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
