@@ -28,7 +28,10 @@ enum class Answer { Yes, No };
 class RemovalView {
 public:
     virtual ~RemovalView() = default;
-    virtual std::string pathText(int index) const = 0;     // UTF-8, exactly as typed
+    // Exactly as typed, UTF-8; or the system's bytes of a name that isn't
+    // UTF-8, when the window got the name from the system (a drop, a file
+    // dialog).
+    virtual std::string pathText(int index) const = 0;
     virtual std::string pathCaption(int index) const = 0;
     virtual int overwriteWithoutAsking() const = 0;         // 0 unchecked, 1 checked, 2 greyed
     virtual void showInfo(const std::string& text) = 0;

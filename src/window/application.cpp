@@ -15,7 +15,13 @@ void installRussianTranslation(QApplication& application) {
         QApplication::installTranslator(translator);
 }
 
-QIcon applicationIcon() { return QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(applicationId))); }
+// The large icon, and those drawn for the small sizes of title bars and
+// task bars, which a scaled-down large one would blur.
+QIcon applicationIcon() {
+    QIcon icon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(applicationId)));
+    for (const int size : {16, 24, 32, 48}) icon.addFile(QStringLiteral(":/icons/small/%1.png").arg(size), QSize(size, size));
+    return icon;
+}
 
 void setApplicationIdentity(QApplication& application) {
     application.setWindowIcon(applicationIcon());

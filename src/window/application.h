@@ -7,7 +7,7 @@ namespace window {
 
 // The one id of the program on the desktop: its desktop entry, metainfo and
 // icon are named after it.
-inline constexpr char applicationId[] = "org.wpdedup.UdalenieDubley";
+inline constexpr char applicationId[] = "org.wpdedup.udalenie_dubley";
 
 // The program's icon, built into it.
 QIcon applicationIcon();

@@ -7,12 +7,17 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
+#include <QFontDatabase>
+#include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 
@@ -36,11 +41,30 @@ QFont windowFont() {
     return font;
 }
 
+// The face the layout asks for at its size, or, where it isn't installed,
+// the same face as the rest of the window: one family for every control.
+// (Asked for alone, the classic face is mapped by fontconfig to another
+// family altogether.)
 QFont textBoxFont() {
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font = windowFont();
     font.setPointSizeF(9.75);
     font.setWeight(QFont::Normal);
     return font;
+}
+
+// Where a text box draws its text's baseline, from its top: its contents
+// rectangle, the text centred in it as the box does.
+int textBaseline(const QLineEdit& field) {
+    QStyleOptionFrame option;
+    option.initFrom(&field);
+    option.rect = field.rect();
+    option.lineWidth = field.hasFrame() ? field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = field.style()->subElementRect(QStyle::SE_LineEditContents, &option, &field)
+                               .marginsRemoved(field.textMargins());
+    const QFontMetrics metrics = field.fontMetrics();
+    return contents.y() + (contents.height() - metrics.height() + 1) / 2 + metrics.ascent();
 }
 
 // Screen readers take a plain top-level widget for a filler and don't
@@ -49,6 +73,26 @@ QAccessibleInterface* mainWindowAccessible(const QString& className, QObject* ob
     if (className == QLatin1String("window::frm2") && object != nullptr && object->isWidgetType())
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
     return nullptr;
+}
+
+}  // namespace
+
+int messageBoxMinimumWidth() {
+    // The title in the title bar's font, and room for the window manager's
+    // icon and three buttons beside it.
+    const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    return title.horizontalAdvance(QString::fromUtf8(applicationTitle)) + 160;
+}
+
+namespace {
+
+// A box only as wide as "Сформировано 4 строк." has its title shortened by
+// the window manager ("Удал…ублей"). A box sizes itself to its contents, so
+// the room goes in as a spacer of its grid.
+void makeRoomForTitle(QMessageBox& box) {
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(messageBoxMinimumWidth(), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 }  // namespace
@@ -82,6 +126,10 @@ frm2::frm2(QWidget* parent)
         lbl[index]->setObjectName(QStringLiteral("lbl(%1)").arg(index));
         lbl[index]->setGeometry(twipsRect(120, labelTops[index], 1572, 252));
         lbl[index]->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        // The caption's baseline on its box's text baseline, within the
+        // label's place in the layout.
+        const int baselineInLabel = txtBox[index]->y() + textBaseline(*txtBox[index]) - lbl[index]->y();
+        lbl[index]->setContentsMargins(0, std::max(0, baselineInLabel - lbl[index]->fontMetrics().ascent()), 0, 0);
         lbl[index]->setTextFormat(Qt::PlainText);
         lbl[index]->setFocusPolicy(Qt::NoFocus);
         // Screen readers name the box by its caption. The caption holds no
@@ -107,7 +155,7 @@ frm2::frm2(QWidget* parent)
     txtBox[0]->setFocus();
 }
 
-std::string frm2::pathText(int index) const { return txtBox.at(static_cast<std::size_t>(index))->text().toStdString(); }
+std::string frm2::pathText(int index) const { return fieldPath(*txtBox.at(static_cast<std::size_t>(index))); }
 
 std::string frm2::pathCaption(int index) const {
     return lbl.at(static_cast<std::size_t>(index))->text().toStdString();
@@ -127,6 +175,7 @@ void frm2::showInfo(const std::string& text) {
     WaitCursorPause pause(waitCursor_);
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(applicationTitle), QString::fromStdString(text),
                     QMessageBox::Ok, this);
+    makeRoomForTitle(box);
     box.exec();
 }
 
@@ -135,6 +184,7 @@ removal::Answer frm2::askYesNo(const std::string& text) {
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(applicationTitle), QString::fromStdString(text),
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::Yes);
+    makeRoomForTitle(box);
     // Russian even where Qt's own translations are not installed.
     box.button(QMessageBox::Yes)->setText(QString::fromUtf8("Да"));
     box.button(QMessageBox::No)->setText(QString::fromUtf8("Нет"));
@@ -177,6 +227,7 @@ void frm2::closeEvent(QCloseEvent* event) {
 void frm2::reportFailure(const QString& description) {
     QMessageBox box(QMessageBox::Critical, QString::fromUtf8(applicationTitle),
                     description + QString::fromUtf8("\n\nПрограмма будет закрыта."), QMessageBox::Ok, this);
+    makeRoomForTitle(box);
     box.exec();
     failureExit_(1);
 }

@@ -20,6 +20,10 @@ class WaitCursor;
 // The application's title, borne by the window and every message box.
 inline const char* const applicationTitle = "Удаление дублей";
 
+// The least width of the window's message boxes: enough that a window
+// manager never shortens their title.
+int messageBoxMinimumWidth();
+
 // The main window: two file names, the overwrite check box and the button.
 // Its only logic is the button's Click; everything else is the removal
 // command's, reached through RemovalView.

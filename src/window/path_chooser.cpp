@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QUrl>
 
 #include "window/path_field.h"
 
@@ -48,7 +49,8 @@ void PathChooser::choose() {
     }
     // Start in the folder of the field's path, a relative one taken in the
     // working folder; when that folder isn't there, in the working folder.
-    const QString text = field_->text();
+    QString text = field_->text();
+    if (text.startsWith(QLatin1String("~/"))) text = QDir::homePath() + text.mid(1);  // as the removal takes it
     const QFileInfo typed(QDir::current(), text);
     const bool folderThere = !text.isEmpty() && typed.absoluteDir().exists();
     dialog.setDirectory(folderThere ? typed.absolutePath() : QDir::currentPath());
@@ -58,7 +60,12 @@ void PathChooser::choose() {
     // The field's own name, selected, to keep or to type over.
     if (folderThere && !typed.fileName().isEmpty()) dialog.selectFile(typed.fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    putPathInField(field_, dialog.selectedFiles().constFirst());
+    // A desktop's dialog gives the name's own bytes in its link; Qt's own
+    // gives text, whose undecodable bytes are looked up in the folder.
+    const QByteArray linked =
+        QByteArray::fromPercentEncoding(dialog.selectedUrls().constFirst().path(QUrl::FullyEncoded).toLatin1());
+    const bool lossy = linked.isEmpty() || QString::fromUtf8(linked).contains(QChar::ReplacementCharacter);
+    putPathInField(field_, lossy ? localPathBytes(dialog.selectedFiles().constFirst()) : linked);
 }
 
 }  // namespace window

@@ -6,6 +6,8 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace window {
 
 namespace {
@@ -41,6 +43,11 @@ PathCompleter::PathCompleter(QLineEdit* field) : QCompleter(field), field_(field
     files_->setRootPath(QString());
     setModel(files_);
     setCompletionMode(QCompleter::PopupCompletion);
+    // Two offers make a popup that ends across the result field, the lower
+    // part of that field's text showing beneath it; three rows' height
+    // covers the field whole.
+    const int rowHeight = std::max(popup()->fontMetrics().height(), popup()->iconSize().height()) + 4;
+    popup()->setMinimumHeight(3 * rowHeight + 2 * popup()->frameWidth());
     field->setCompleter(this);
 
     connect(field, &QLineEdit::textEdited, this, &PathCompleter::typed);

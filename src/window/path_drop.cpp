@@ -29,6 +29,15 @@ QString droppedLocalPath(const QMimeData& data) {
     return path.isEmpty() ? QString() : QDir::cleanPath(path);
 }
 
+QByteArray droppedLocalPathBytes(const QMimeData& data) {
+    if (droppedLocalPath(data).isEmpty()) return {};
+    // Bytes that aren't UTF-8 stay percent-encoded in the link: decoded here
+    // byte for byte.
+    QByteArray path = QByteArray::fromPercentEncoding(data.urls().constFirst().path(QUrl::FullyEncoded).toLatin1());
+    while (path.size() > 1 && path.endsWith('/')) path.chop(1);
+    return path;
+}
+
 PathDropFilter::PathDropFilter(QLineEdit* field) : QObject(field), field_(field) {
     field->installEventFilter(this);
 }
@@ -48,7 +57,7 @@ bool PathDropFilter::eventFilter(QObject* watched, QEvent* event) {
         }
         drop->acceptProposedAction();
         if (event->type() == QEvent::Drop) {
-            putPathInField(field_, path);
+            putPathInField(field_, droppedLocalPathBytes(*drop->mimeData()));
         }
         return true;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QByteArray>
 #include <QString>
 
 class QLineEdit;
@@ -12,6 +13,8 @@ namespace window {
 // is a local file or folder. Empty when the first link is anything else, or
 // when the data holds no links (plain text).
 QString droppedLocalPath(const QMimeData& data);
+// The same path as the system's bytes, which need not be UTF-8.
+QByteArray droppedLocalPathBytes(const QMimeData& data);
 
 // Lets a file dragged from a file manager onto a path field name itself: the
 // field's whole text becomes the file's local path. A link that is not a

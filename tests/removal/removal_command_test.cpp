@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+
 #include <dirent.h>
 #include <unistd.h>
 
@@ -203,6 +206,61 @@ INSTANTIATE_TEST_SUITE_P(
                       StopDuringStepCase{"CreatingANewResult", false, 3},
                       StopDuringStepCase{"CreatingOverAnExistingResult", true, 3}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// "~/" at the start of a field means the home folder, as in a file dialog;
+// the question still names the file as typed.
+struct HomeFolderCase {
+    const char* name;
+    bool resultExists;
+    std::vector<std::string> messages;
+};
+
+class RemovalCommandHomeFolder : public RemovalCommand, public ::testing::WithParamInterface<HomeFolderCase> {
+protected:
+    void SetUp() override {
+        RemovalCommand::SetUp();
+        if (const char* home = std::getenv("HOME")) savedHome_ = home;
+        ::setenv("HOME", folder.path().c_str(), 1);
+    }
+    void TearDown() override {
+        if (savedHome_)
+            ::setenv("HOME", savedHome_->c_str(), 1);
+        else
+            ::unsetenv("HOME");
+    }
+
+private:
+    std::optional<std::string> savedHome_;
+};
+
+TEST_P(RemovalCommandHomeFolder, TildeSlashIsTheHomeFolder) {
+    if (GetParam().resultExists) writeFile(result(), "old\r\n");
+    view.texts[0] = "~/ddd.txt";
+    view.texts[1] = "~/ddd_new.txt";
+    view.answers = {Answer::Yes};
+    removal::runRemoval(view);
+    EXPECT_EQ(view.messages, GetParam().messages);
+    EXPECT_EQ(readFile(result()), sampleResult);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, RemovalCommandHomeFolder,
+    ::testing::Values(HomeFolderCase{"NewResult", false, {"info: Сформировано 4 строк."}},
+                      HomeFolderCase{"ExistingResult", true,
+                                     {"ask: Можно ли затереть существующий итоговый файл ~/ddd_new.txt",
+                                      "info: Сформировано 4 строк."}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Only a leading "~/": a "~" elsewhere, or a file named "~x", is a name.
+TEST_F(RemovalCommand, TildeElsewhereIsAName) {
+    view.texts[0] = (folder / "~" / "ddd.txt").string();
+    EXPECT_THROW(
+        try { removal::runRemoval(view); } catch (const RunFailure& failure) {
+            EXPECT_EQ(failure.kind(), FailureKind::SourceNotFound);
+            throw;
+        },
+        RunFailure);
+}
 
 TEST_F(RemovalCommand, MissingSourceFailsBeforeAnyQuestion) {
     writeFile(result(), "old");

@@ -33,6 +33,7 @@ void ModalAnswerer::poll() {
     if (QPushButton* defaultButton = box->defaultButton())
         record.defaultButton = defaultButton->text().remove(QLatin1Char('&'));
     record.waitCursorShown = QGuiApplication::overrideCursor() != nullptr;
+    record.width = box->width();
     seen << record;
 
     if (answers_.empty()) {

@@ -18,6 +18,7 @@ struct SeenBox {
     QStringList buttons;
     QString defaultButton;
     bool waitCursorShown = false;
+    int width = 0;  // as shown, in pixels
 };
 
 // Watches for modal message boxes, records each one and presses the next

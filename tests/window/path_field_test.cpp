@@ -2,10 +2,12 @@
 // context menu's file dialog.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCompleter>
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QPushButton>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
@@ -19,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -176,6 +180,15 @@ private slots:
         QTRY_VERIFY(completer->popup()->isVisible());
         QTRY_VERIFY(completer->completionCount() > 0);
         QCOMPARE(completer->currentCompletion(), inTheFolder(completed));
+        // The popup of the source's field leaves nothing of the result's
+        // field showing beneath it: it ends above it or covers it whole.
+        if (index == 0) {
+            const QRect popupArea(completer->popup()->mapToGlobal(QPoint(0, 0)), completer->popup()->size());
+            const QRect below(window.txtBox[1]->mapToGlobal(QPoint(0, 0)), window.txtBox[1]->size());
+            QVERIFY2(!popupArea.intersects(below) || popupArea.bottom() >= below.bottom(),
+                     qPrintable(QStringLiteral("the popup ends at %1, across the field from %2 to %3")
+                                    .arg(popupArea.bottom()).arg(below.top()).arg(below.bottom())));
+        }
 
         // Choosing the offer puts it in the field.
         QTest::keyClick(completer->popup(), Qt::Key_Down);
@@ -279,6 +292,92 @@ private slots:
         field->end(false);
         QTest::keyClick(field, Qt::Key_Backspace);
         QTRY_VERIFY(completer->popup()->isVisible());
+    }
+
+    // A name that isn't UTF-8 (cp1251, from an old USB stick), dropped on
+    // the source's field or chosen in the result's dialog, reaches the
+    // removal byte for byte; once the field's text is changed (here by
+    // Undo), the text counts again. (Qt's own open dialog refuses such a
+    // name itself, so the dialog is tried with the result.)
+    void namesThatArentUtf8ReachTheRemoval_data() {
+        QTest::addColumn<bool>("byDialog");
+        QTest::newRow("a drop on the source") << false;
+        QTest::newRow("the result's file dialog") << true;
+    }
+    void namesThatArentUtf8ReachTheRemoval() {
+        QFETCH(bool, byDialog);
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QByteArray raw = QFile::encodeName(work.path()) + "/\xcf\xf0\xe8\xec\xe5\xf0.txt";  // "Пример.txt"
+        // The temporary folder's removal goes by text and misses this name.
+        const auto removeRaw = qScopeGuard([&] { ::unlink(raw.constData()); });
+        const QByteArray source = "HEADER\r\nWP,1,a,b,c,x\r\nWP,2,a,b,c,y\r\n";
+        const QByteArray expected = "HEADER\r\nWP,1,a,b,c,x\r\n";
+        const QByteArray plainSource = QFile::encodeName(work.filePath(QStringLiteral("ddd.txt")));
+        for (const QByteArray& name : {raw, plainSource}) {
+            FILE* file = std::fopen(name.constData(), "wb");
+            QVERIFY(file != nullptr);
+            std::fputs(source.constData(), file);
+            std::fclose(file);
+        }
+        const int index = byDialog ? 1 : 0;
+        frm2 window;
+        window.show();
+        window.txtBox[0]->setText(QFile::decodeName(plainSource));
+        window.txtBox[1]->setText(work.filePath(QStringLiteral("ddd_new.txt")));
+        window.chkBox->setChecked(true);
+        QLineEdit* field = window.txtBox[index];
+        const QString before = field->text();
+
+        if (byDialog) {
+            QTimer answerer;
+            connect(&answerer, &QTimer::timeout, [&] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (dialog == nullptr) return;
+                // The name as the dialog shows it, typed into its name field.
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                QApplication::setActiveWindow(dialog);
+                name->setFocus();
+                name->setText(QFile::decodeName(raw));
+                static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own, which checks the name
+            });
+            answerer.start(10);
+            // The field's chooser (Ctrl+O and the menu entry are tested above).
+            QVERIFY(!field->actions().isEmpty());
+            field->actions().constFirst()->trigger();
+            QTRY_VERIFY(field->text() != before);
+        } else {
+            const QUrl link = QUrl::fromEncoded("file://" + raw.toPercentEncoding("/"));
+            QVERIFY(dropOn(field, Dragged{{link}, {}}));
+        }
+        QCOMPARE(QByteArray::fromStdString(window.pathText(index)), raw);
+
+        QStringList messages;
+        QTimer boxes;
+        connect(&boxes, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                messages << box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        boxes.start(10);
+        QTest::mouseClick(window.cmd, Qt::LeftButton);
+        QCOMPARE(messages, QStringList{QStringLiteral("Сформировано 3 строк.")});
+        const QByteArray result = byDialog ? raw : QFile::encodeName(work.filePath(QStringLiteral("ddd_new.txt")));
+        FILE* file = std::fopen(result.constData(), "rb");
+        QVERIFY(file != nullptr);
+        char buffer[256] = {};
+        const std::size_t length = std::fread(buffer, 1, sizeof buffer, file);
+        std::fclose(file);
+        QCOMPARE(QByteArray(buffer, static_cast<qsizetype>(length)), expected);
+
+        field->undo();
+        QCOMPARE(window.pathText(index), before.toStdString());
+        field->redo();
+        QCOMPARE(QByteArray::fromStdString(window.pathText(index)), raw);
+        field->end(false);
+        QTest::keyClicks(field, QStringLiteral("x"));
+        QCOMPARE(window.pathText(index), field->text().toStdString());
     }
 
     // Completion looks at the file system only from the model's own thread,

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,8 @@
 #include <QStyleOptionButton>
 #include <QTranslator>
 #include <QtTest>
+
+#include <cstdlib>
 
 #include "modal_answerer.h"
 #include "window/application.h"
@@ -86,6 +89,76 @@ private slots:
         const int buttonTextWidth = window.cmd->fontMetrics().horizontalAdvance(window.cmd->text());
         QVERIFY(buttonTextWidth + 2 * window.cmd->style()->pixelMetric(QStyle::PM_ButtonMargin) <=
                 window.cmd->width());
+    }
+
+    // One family for every control, from the fonts the package depends on,
+    // at the sizes the layout gives: 9.75 points in the text boxes, the
+    // window's 8 elsewhere.
+    void oneTypefaceEverywhere() {
+        frm2 window;
+        window.show();
+        const QList<QWidget*> controls{window.txtBox[0], window.txtBox[1], window.lbl[0],
+                                       window.lbl[1],    window.chkBox,    window.cmd};
+        for (QWidget* control : controls) {
+            const QFontInfo shown(control->font());
+            QCOMPARE(shown.family(), QStringLiteral("Liberation Sans"));
+            const bool textBox = qobject_cast<QLineEdit*>(control) != nullptr;
+            QCOMPARE(control->font().pointSizeF(), textBox ? 9.75 : 8.0);
+        }
+    }
+
+    // Each caption's text baseline on its box's: the box's from where it
+    // puts its cursor once painted, the label's from its contents and font.
+    void captionsStandOnTheirBoxesBaseline_data() {
+        QTest::addColumn<int>("index");
+        QTest::newRow("source") << 0;
+        QTest::newRow("result") << 1;
+    }
+    void captionsStandOnTheirBoxesBaseline() {
+        QFETCH(int, index);
+        frm2 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QLineEdit* box = window.txtBox[index];
+        QLabel* label = window.lbl[index];
+        box->repaint();
+        const QRect cursor = box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const int boxBaseline = box->y() + cursor.top() + box->fontMetrics().ascent();
+        const int labelBaseline = label->y() + label->contentsRect().top() + label->fontMetrics().ascent();
+        QVERIFY2(std::abs(boxBaseline - labelBaseline) <= 1,
+                 qPrintable(QStringLiteral("box at %1, caption at %2").arg(boxBaseline).arg(labelBaseline)));
+        // The caption still shows whole in its place.
+        QVERIFY(label->contentsRect().top() + label->fontMetrics().height() <= label->height() + 1);
+    }
+
+    // Every message box, the narrowest among them ("Сформировано 4 строк."),
+    // leaves a window manager room for the whole title beside its buttons.
+    void messageBoxesAreWideEnoughForTheirTitle_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("summary") << "info";
+        QTest::newRow("question") << "ask";
+        QTest::newRow("failure report") << "failure";
+    }
+    void messageBoxesAreWideEnoughForTheirTitle() {
+        QFETCH(QString, kind);
+        frm2 window;
+        window.show();
+        ModalAnswerer answerer({kind == "ask" ? QMessageBox::No : QMessageBox::Ok});
+        if (kind == "info") {
+            window.showInfo("Сформировано 4 строк.");
+        } else if (kind == "ask") {
+            window.askYesNo("Можно ли затереть существующий итоговый файл x");
+        } else {
+            window.setFailureExit([](int) {});
+            window.txtBox[0]->setText(QStringLiteral("/nonexistent/ddd.txt"));
+            QTest::mouseClick(window.cmd, Qt::LeftButton);
+        }
+        QCOMPARE(answerer.seen.size(), 1);
+        const QFontMetrics titleFont(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+        const int titleWidth = titleFont.horizontalAdvance(QStringLiteral("Удаление дублей"));
+        // The title, an icon and three buttons of some 24 px, and margins.
+        QVERIFY2(answerer.seen.first().width >= titleWidth + 5 * 24 + 32,
+                 qPrintable(QStringLiteral("%1 px for a title of %2").arg(answerer.seen.first().width).arg(titleWidth)));
     }
 
     void questionButtonsAreRussian_data() {

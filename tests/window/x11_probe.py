@@ -6,11 +6,15 @@
                                           liveness check asks; status 1 if it
                                           doesn't answer in time
     x11_probe.py pixels WINDOW W H        a digest of the window's pixels
+    x11_probe.py png X Y W H FILE         the screen's rectangle, as a PNG file
+                                          (window manager's frames included)
 (DISPLAY from the environment.)"""
 import ctypes
 import hashlib
+import struct
 import sys
 import time
+import zlib
 
 ClientMessage = 33
 SubstructureNotifyMask = 1 << 19
@@ -96,6 +100,33 @@ def pixels(window, width, height):
     return 0
 
 
+def png(x, y, width, height, path):
+    root = xlib.XDefaultRootWindow(display)
+    image = xlib.XGetImage(display, root, x, y, width, height, 0xFFFFFFFF, ZPixmap)
+    if not image or image.contents.bits_per_pixel != 32:
+        sys.exit("no 32-bit image")
+    stride = image.contents.bytes_per_line
+    data = ctypes.string_at(image.contents.data, stride * height)
+    rows = bytearray()
+    for row in range(height):
+        line = data[row * stride:row * stride + width * 4]
+        rows.append(0)  # no filter
+        for at in range(0, len(line), 4):  # BGRX, little-endian
+            rows += bytes((line[at + 2], line[at + 1], line[at]))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n")
+        out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        out.write(chunk(b"IDAT", zlib.compress(bytes(rows), 9)))
+        out.write(chunk(b"IEND", b""))
+    return 0
+
+
+if sys.argv[1] == "png":
+    sys.exit(png(*(int(value) for value in sys.argv[2:6]), sys.argv[6]))
 if sys.argv[1] == "ping":
     sys.exit(ping(int(sys.argv[2]), int(sys.argv[3])))
 sys.exit(pixels(int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])))
