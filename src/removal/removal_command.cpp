@@ -1,6 +1,5 @@
 #include "removal/removal_command.h"
 
-#include <cstdlib>
 
 #include "removal/files/file_name_pattern.h"
 #include "removal/filter_run.h"
@@ -22,15 +21,6 @@ const char* recordsWord(int count) {
     return "записей";
 }
 
-// "~/…" names a file in the home folder, as a file dialog's location bar
-// takes it. Only for opening: the messages name the file as typed.
-std::string inHomeFolder(const std::string& typed) {
-    if (typed.rfind("~/", 0) != 0) return typed;
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') return typed;
-    return std::string(home) + typed.substr(1);
-}
-
 }  // namespace
 
 bool resultExists(const std::filesystem::path& path) {
@@ -48,9 +38,10 @@ void runRemoval(RemovalView& view) {
     const std::string sourceText = view.pathText(sourceIndex);
     const std::string resultText = view.pathText(resultIndex);
 
-    // The one place where the window's text becomes a path.
-    const std::filesystem::path sourcePath = system::pathFromUtf8(inHomeFolder(sourceText));
-    const std::filesystem::path resultPath = system::pathFromUtf8(inHomeFolder(resultText));
+    // The one place where the window's text becomes a path. Only for
+    // opening: the messages name the files as typed.
+    const std::filesystem::path sourcePath = system::pathFromUtf8(sourceText);
+    const std::filesystem::path resultPath = system::pathFromUtf8(resultText);
 
     // Each step that touches a file goes through the view, which may keep the
     // window alive meanwhile; the question stays between them, on the view.

@@ -207,6 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StopDuringStepCase{"CreatingOverAnExistingResult", true, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
+#ifndef _WIN32
 // "~/" at the start of a field means the home folder, as in a file dialog;
 // the question still names the file as typed.
 struct HomeFolderCase {
@@ -250,6 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      {"ask: Можно ли затереть существующий итоговый файл ~/ddd_new.txt",
                                       "info: Сформировано 4 строк."}}),
     [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 // Only a leading "~/": a "~" elsewhere, or a file named "~x", is a name.
 TEST_F(RemovalCommand, TildeElsewhereIsAName) {

@@ -220,6 +220,8 @@ void ResultFile::replace(std::uint64_t size) {
     // systems (Wine) can't say it of a handle whose file was renamed.
     system::FileStatus written;
     if (const system::Error error = system::statusOf(pending_, written)) failWriting(error);
+    // Done with the old result: Windows moves nothing over a file still open.
+    file_.closeQuietly();
     if (const system::Error error = system::replaceFile(pendingName_, target_)) {
         discard();
         if (error.kind == system::ErrorKind::NotFound) throw resultFolderGone(path_);

@@ -1,6 +1,7 @@
 // Paths: POSIX.
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "removal/system/posix/retry.h"
@@ -8,8 +9,16 @@
 
 namespace removal::system {
 
-// Paths are bytes here: the window's UTF-8 goes through as it is.
-std::filesystem::path pathFromUtf8(std::string_view text) { return std::filesystem::path(std::string(text)); }
+// Paths are bytes here: the window's text goes through as it is (also bytes
+// of a name that isn't UTF-8), but for "~/…", which names a file in the home
+// folder, as a file dialog's location bar takes it.
+std::filesystem::path pathFromUtf8(std::string_view text) {
+    if (text.starts_with("~/")) {
+        const char* home = std::getenv("HOME");
+        if (home != nullptr && *home != '\0') return std::filesystem::path(home) / std::string(text.substr(2));
+    }
+    return std::filesystem::path(std::string(text));
+}
 
 std::string displayName(const std::filesystem::path& path) { return path.native(); }
 
