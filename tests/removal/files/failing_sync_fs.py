@@ -6,76 +6,22 @@
 #   failing_sync_fs.py MOUNTPOINT -o root=FOLDER[,fail=read]   (unmount: fusermount -u)
 import errno
 import os
+import sys
 
-import fuse
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import fuse  # noqa: E402
+from passthrough_mount import WritablePassThrough  # noqa: E402
 
-fuse.fuse_python_api = (0, 2)
 
-
-class FailingSync(fuse.Fuse):
+class FailingSync(WritablePassThrough):
     def __init__(self, *args, **kwargs):
         super().__init__(*args, **kwargs)
-        self.root = "/"
         self.fail = "fsync"
 
-    def real(self, path):
-        return os.path.join(self.root, path.lstrip("/"))
-
-    def getattr(self, path):
-        return os.lstat(self.real(path))
-
-    def readdir(self, path, offset):
-        for name in [".", ".."] + os.listdir(self.real(path)):
-            yield fuse.Direntry(name)
-
-    def statfs(self):
-        return os.statvfs(self.root)
-
-    def access(self, path, mode):
-        if not os.access(self.real(path), mode):
-            return -errno.EACCES
-
-    def mknod(self, path, mode, dev):
-        os.mknod(self.real(path), mode, dev)
-
-    def create(self, path, flags, mode):
-        os.close(os.open(self.real(path), flags | os.O_CREAT, mode))
-
-    def open(self, path, flags):
-        os.close(os.open(self.real(path), flags & ~(os.O_CREAT | os.O_EXCL | os.O_TRUNC)))
-
-    def read(self, path, size, offset):
+    def read_bytes(self, path, size, offset):
         if self.fail == "read":
             return -errno.EIO
-        with open(self.real(path), "rb") as file:
-            file.seek(offset)
-            return file.read(size)
-
-    def write(self, path, data, offset):
-        fd = os.open(self.real(path), os.O_WRONLY)
-        try:
-            return os.pwrite(fd, data, offset)
-        finally:
-            os.close(fd)
-
-    def truncate(self, path, size):
-        os.truncate(self.real(path), size)
-
-    def unlink(self, path):
-        os.unlink(self.real(path))
-
-    def chmod(self, path, mode):
-        os.chmod(self.real(path), mode)
-
-    def utimens(self, path, accessed, modified):
-        os.utime(self.real(path), ns=(accessed.tv_sec * 10**9 + accessed.tv_nsec,
-                                      modified.tv_sec * 10**9 + modified.tv_nsec))
-
-    def flush(self, path):
-        return 0
-
-    def release(self, path, flags):
-        return 0
+        return super().read_bytes(path, size, offset)
 
     def fsync(self, path, datasync):
         return -errno.EIO if self.fail == "fsync" else 0
