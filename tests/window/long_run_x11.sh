@@ -12,12 +12,12 @@ set -euo pipefail
 program=$(realpath "$1")
 stop_by=${2:-escape}
 here=$(dirname "$(realpath "$0")")
+source "$here/x11_session.sh"
 work=$(mktemp -d)
-xvfb_pid= program_pid= mount_pid= wm_pid=
+mount_pid= wm_pid=
 cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_x_session
   if [ -n "$mount_pid" ]; then
     fusermount3 -u "$work/slow" 2>/dev/null || umount -l "$work/slow" 2>/dev/null || true
     wait "$mount_pid" 2>/dev/null || true
@@ -25,8 +25,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-skip() { echo "SKIP: $*"; exit 77; }
 
 [ -c /dev/fuse ] || skip "no /dev/fuse"
 if [ "$stop_by" = close ]; then
@@ -51,29 +49,7 @@ for _ in $(seq 50); do [ -s "$work/slow/ddd.txt" ] && break; sleep 0.1; done
 [ -s "$work/slow/ddd.txt" ] || skip "the FUSE mount failed: $(cat "$work/mount.log")"
 ln -s ../slow/ddd.txt "$work/run/ddd.txt"
 
-windows_titled() { xdotool search --onlyvisible --name '^Удаление дублей$' 2>/dev/null || true; }
-wait_for_windows() {
-  for _ in $(seq 100); do
-    [ "$(windows_titled | wc -l)" -ge "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "expected $1 window(s), saw: $(windows_titled | wc -l)"
-}
-newest_window() { windows_titled | tail -n 1; }
-wait_until_gone() {
-  for _ in $(seq 100); do
-    windows_titled | grep -qx "$1" || return 0
-    sleep 0.1
-  done
-  fail "window $1 stayed open"
-}
-
-display_file="$work/display"
-Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp > "$display_file" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$display_file")"
-unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME WAYLAND_DISPLAY
+start_x_server "$work/display"
 if [ "$stop_by" = close ]; then
   openbox --sm-disable >"$work/wm.log" 2>&1 &
   wm_pid=$!

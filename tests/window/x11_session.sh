@@ -1,0 +1,51 @@
+# Sourced by the X end-to-end scripts: a private X server (Xvfb), and the
+# ways to find the program's windows and wait for them. Every wait is a
+# bound for a loaded machine (30 s), not a speed the tests expect.
+xvfb_pid= program_pid=
+fail() { echo "FAIL: $*" >&2; exit 1; }
+skip() { echo "SKIP: $*"; exit 77; }
+
+windows_titled() { xdotool search --onlyvisible --name '^Удаление дублей$' 2>/dev/null || true; }
+# Until at least $1 windows titled like the program are on the screen.
+wait_for_windows() {
+  for _ in $(seq 300); do
+    [ "$(windows_titled | wc -l)" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "expected $1 window(s), saw: $(windows_titled | wc -l)"
+}
+newest_window() { windows_titled | tail -n 1; }
+wait_until_gone() {
+  for _ in $(seq 300); do
+    windows_titled | grep -qx "$1" || return 0
+    sleep 0.1
+  done
+  fail "window $1 stayed open"
+}
+# Presses Return in window $1 until it is gone from the screen: a key that
+# reaches a box before it takes input is lost, so it is sent again.
+press_return_until_gone() {
+  for attempt in $(seq 300); do
+    windows_titled | grep -qx "$1" || return 0
+    if [ $((attempt % 20)) -eq 1 ]; then
+      xdotool windowfocus --sync "$1" key Return 2>/dev/null || true
+    fi
+    sleep 0.1
+  done
+  fail "window $1 stayed open"
+}
+
+# Starts Xvfb on a free display (its number written to the file $1) and
+# makes it the program's only way to show itself.
+start_x_server() {
+  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp > "$1" 2>/dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 300); do [ -s "$1" ] && break; sleep 0.1; done
+  export DISPLAY=":$(head -n 1 "$1")"
+  unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME WAYLAND_DISPLAY
+}
+
+stop_x_session() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
