@@ -1,6 +1,9 @@
 #include "removal/removal_command.h"
 
 
+#include <new>
+#include <stdexcept>
+
 #include "removal/files/file_name_pattern.h"
 #include "removal/filter_run.h"
 #include "removal/system/system.h"
@@ -66,7 +69,14 @@ void runRemoval(RemovalView& view) {
     }
     if (!view.runFileStep([&] { run.createResult(resultPath); })) return stopped();
     FilterOutcome outcome;
-    view.runLong([&](RunProgress& progress) { outcome = run.filterRecords(progress); });
+    try {
+        view.runLong([&](RunProgress& progress) { outcome = run.filterRecords(progress); });
+    } catch (const std::bad_alloc&) {
+        // Not a failure of the files: the report must still tell what the
+        // result holds. The run has put the whole lines before it in place.
+        throw std::runtime_error("Не хватило памяти. Итоговый файл «" + resultText +
+                                 "» неполон: в нём заголовок и записи, решённые до сбоя.");
+    }
     if (outcome.cancelled) {
         view.showInfo("Удаление прервано. Итоговый файл «" + resultText + "» неполон: в нём заголовок и " +
                       std::to_string(outcome.kept) + " " + recordsWord(outcome.kept) + ".");

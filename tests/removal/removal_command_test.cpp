@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+
 #include <cstdlib>
 #include <optional>
 
@@ -78,6 +81,32 @@ TEST_F(RemovalCommand, NewResultIsWrittenWithoutAQuestion) {
     removal::runRemoval(view);
     EXPECT_EQ(view.messages, std::vector<std::string>{"info: Сформировано 4 строк."});
     EXPECT_EQ(readFile(result()), sampleResult);
+}
+
+// Memory running out during the run is no failure of the files, but the
+// report must still say what the result holds: the whole lines before it.
+TEST_F(RemovalCommand, RunningOutOfMemorySaysTheResultIsIncomplete) {
+    std::string records = "H\r\n";
+    for (int number = 1; number <= 9000; ++number)
+        records += "WP," + std::to_string(number) + ",k" + std::to_string(number) + ",c,d,padding to pass a block\r\n";
+    writeFile(source(), records);
+    writeFile(result(), "old\r\n");
+    view.checkState = 1;
+    view.onBlockRead = [] { throw std::bad_alloc(); };
+    try {
+        removal::runRemoval(view);
+        FAIL() << "no failure raised";
+    } catch (const removal::RunFailure& raised) {
+        FAIL() << "a failure of the files: " << raised.what();
+    } catch (const std::runtime_error& raised) {
+        EXPECT_EQ(std::string(raised.what()),
+                  "Не хватило памяти. Итоговый файл «" + result() + "» неполон: в нём заголовок и записи, решённые до сбоя.");
+    }
+    const std::string written = readFile(result());
+    EXPECT_EQ(records.substr(0, written.size()), written);
+    EXPECT_GT(written.size(), std::size_t{1000}) << "the records decided before the failure";
+    EXPECT_LT(written.size(), records.size());
+    EXPECT_EQ(written.substr(written.size() - 2), "\r\n");
 }
 
 TEST_F(RemovalCommand, OnlyAHeaderFormsTwoLines) {

@@ -24,6 +24,8 @@ public:
     // How many times the run may tell its progress before the view asks it
     // to stop; -1: never asked to stop.
     int stopAfterBlocks = -1;
+    // Runs each time the run tells its progress.
+    std::function<void()> onBlockRead;
 
     // The file steps run so far; the user asks to stop during the one with
     // this number (from 1); 0: never.
@@ -67,6 +69,7 @@ public:
             explicit Watcher(FakeView& owner) : view(owner) {}
             bool blockRead(std::uint64_t bytesConsumed, std::uint64_t) override {
                 view.bytesConsumedSeen.push_back(bytesConsumed);
+                if (view.onBlockRead) view.onBlockRead();
                 return view.stopAfterBlocks < 0 || static_cast<int>(view.bytesConsumedSeen.size()) < view.stopAfterBlocks;
             }
         } watcher(*this);
