@@ -7,7 +7,7 @@ SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
 !define NAME "Удаление дублей"
-!define ID "org.wpdedup.UdalenieDubley"
+!define ID "org.wpdedup.udalenie_dubley"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${ID}"
 !define SHORTCUT "$SMPROGRAMS\${NAME}.lnk"
 
@@ -37,6 +37,7 @@ Section
   SetOutPath "$INSTDIR"
   File "/oname=udalenie-dubley.exe" "${PROGRAM}"
   File "/oname=readme.txt" "${README}"
+  File "/oname=LICENSE.txt" "${LICENCE}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   ; The program looks for ddd.txt in the folder it starts in: from the
@@ -59,6 +60,7 @@ Section "Uninstall"
   Delete "${SHORTCUT}"
   Delete "$INSTDIR\udalenie-dubley.exe"
   Delete "$INSTDIR\readme.txt"
+  Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"

@@ -14,7 +14,7 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 unix_path() { winepath -u "$1" 2>/dev/null; }
 folder_of() { unix_path "$(wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r')"; }
-key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\org.wpdedup.UdalenieDubley'
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\org.wpdedup.udalenie_dubley'
 registered() { wine reg query "$key" /v DisplayName >/dev/null 2>&1; }
 
 programs=$(folder_of LOCALAPPDATA)/Programs/udalenie-dubley
@@ -24,6 +24,7 @@ shortcut="$(folder_of APPDATA)/Microsoft/Windows/Start Menu/Programs/Удале�
 wine "$installer" /S
 [ -f "$programs/udalenie-dubley.exe" ] || fail "no program in $programs"
 [ -f "$programs/readme.txt" ] || fail "no read-me in $programs"
+[ -f "$programs/LICENSE.txt" ] || fail "no licence in $programs"
 [ -f "$programs/uninstall.exe" ] || fail "no uninstaller in $programs"
 cmp -s "$programs/udalenie-dubley.exe" "$(dirname "$installer")/../src/window_win32/udalenie-dubley.exe" ||
   fail "the installed program is not the one built"
