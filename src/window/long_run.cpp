@@ -116,7 +116,9 @@ void LongRun::showProgress() {
     const std::uint64_t consumed = progress_.bytesConsumed();
     const std::uint64_t size = progress_.sourceSize();
     const std::optional<double> rate = pace_.bytesPerSecond();
-    const QString pace = rate && size > 0 ? paceText(*rate, size > consumed ? size - consumed : 0) : QString();
+    const QString pace =
+        rate && size > 0 ? QString::fromStdString(progress::paceText(*rate, size > consumed ? size - consumed : 0))
+                         : QString();
     dialog_->showRead(consumed, size, pace);
 }
 

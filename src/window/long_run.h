@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "removal/filter/run_progress.h"
-#include "window/progress_texts.h"
+#include "progress_texts/progress_texts.h"
 
 class QWidget;
 
@@ -75,7 +75,7 @@ private:
     const LongRunTiming& timing_;
     std::chrono::steady_clock::time_point started_;
     SharedProgress progress_;
-    ReadingPace pace_;
+    progress::ReadingPace pace_;
     QString sourceName_;
     QPointer<RunProgressDialog> dialog_;
     QPointer<WaitCursorCover> cover_;

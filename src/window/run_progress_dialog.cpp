@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "window/frm2.h"
-#include "window/progress_texts.h"
+#include "progress_texts/progress_texts.h"
 
 namespace window {
 
@@ -79,7 +79,7 @@ void RunProgressDialog::showRead(std::uint64_t bytesConsumed, std::uint64_t sour
     // A file that grew while it was read counts as read in full.
     const std::uint64_t share = std::min<std::uint64_t>(bytesConsumed, sourceSize) * barSteps / sourceSize;
     bar->setValue(static_cast<int>(share));
-    amount->setText(readText(bytesConsumed, sourceSize));
+    amount->setText(QString::fromStdString(progress::readText(bytesConsumed, sourceSize)));
 }
 
 void RunProgressDialog::reject() {

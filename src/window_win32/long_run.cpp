@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "progress_texts/progress_texts.h"
+#include "window_win32/text.h"
 #include "window_win32/message_pump.h"
 #include "window_win32/run_progress_dialog.h"
 
@@ -107,7 +109,8 @@ void LongRun::showProgress() {
     const std::uint64_t consumed = progress_.bytesConsumed();
     const std::uint64_t size = progress_.sourceSize();
     const std::optional<double> rate = pace_.bytesPerSecond();
-    dialog_->showRead(consumed, size, rate && size > 0 ? paceText(*rate, size > consumed ? size - consumed : 0) : std::wstring());
+    dialog_->showRead(consumed, size,
+                      rate && size > 0 ? widen(progress::paceText(*rate, size > consumed ? size - consumed : 0)) : std::wstring());
 }
 
 void LongRun::showDialog() {

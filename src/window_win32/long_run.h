@@ -10,7 +10,7 @@
 #include <string>
 
 #include "removal/filter/run_progress.h"
-#include "window_win32/progress_texts.h"
+#include "progress_texts/progress_texts.h"
 
 namespace window_win32 {
 
@@ -72,7 +72,7 @@ private:
     HWND window_;
     std::wstring sourceName_;
     std::chrono::steady_clock::time_point started_;
-    ReadingPace pace_;
+    progress::ReadingPace pace_;
     SharedProgress progress_;
     std::unique_ptr<RunProgressDialog> dialog_;
 };

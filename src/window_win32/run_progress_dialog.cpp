@@ -7,7 +7,8 @@
 
 #include "window_win32/message_boxes.h"
 #include "window_win32/message_pump.h"
-#include "window_win32/progress_texts.h"
+#include "progress_texts/progress_texts.h"
+#include "window_win32/text.h"
 
 namespace window_win32 {
 
@@ -133,7 +134,7 @@ void RunProgressDialog::showRead(std::uint64_t bytesConsumed, std::uint64_t sour
     }
     // A file that grew while it was read counts as read in full.
     const auto share = static_cast<int>(std::min(bytesConsumed, sourceSize) * barSteps / sourceSize);
-    setText(amount_, readText(bytesConsumed, sourceSize));
+    setText(amount_, widen(progress::readText(bytesConsumed, sourceSize)));
     if (share == shownShare_) return;
     shownShare_ = share;
     ::SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(share), 0);

@@ -6,11 +6,23 @@
 #include <QProgressBar>
 #include <QtTest>
 
-#include "window/progress_texts.h"
+#include "progress_texts/progress_texts.h"
 #include "window/run_progress_dialog.h"
 
-using window::ReadingPace;
+using progress::ReadingPace;
 using namespace std::chrono_literals;
+
+// The shared texts as the Qt window shows them.
+namespace texts {
+template <class... Arguments>
+QString sizeText(Arguments... arguments) { return QString::fromStdString(progress::sizeText(arguments...)); }
+template <class... Arguments>
+QString readText(Arguments... arguments) { return QString::fromStdString(progress::readText(arguments...)); }
+template <class... Arguments>
+QString timeLeftText(Arguments... arguments) { return QString::fromStdString(progress::timeLeftText(arguments...)); }
+template <class... Arguments>
+QString paceText(Arguments... arguments) { return QString::fromStdString(progress::paceText(arguments...)); }
+}  // namespace texts
 
 class ProgressTextsTest : public QObject {
     Q_OBJECT
@@ -35,7 +47,7 @@ private slots:
     void sizes() {
         QFETCH(quint64, bytes);
         QFETCH(QString, text);
-        QCOMPARE(window::sizeText(bytes), text);
+        QCOMPARE(texts::sizeText(bytes), text);
     }
 
     void shareRead_data() {
@@ -51,7 +63,7 @@ private slots:
         QFETCH(quint64, consumed);
         QFETCH(quint64, size);
         QFETCH(QString, text);
-        QCOMPARE(window::readText(consumed, size), text);
+        QCOMPARE(texts::readText(consumed, size), text);
     }
 
     void timeLeft_data() {
@@ -70,14 +82,14 @@ private slots:
     void timeLeft() {
         QFETCH(int, seconds);
         QFETCH(QString, text);
-        QCOMPARE(window::timeLeftText(std::chrono::seconds(seconds)), text);
+        QCOMPARE(texts::timeLeftText(std::chrono::seconds(seconds)), text);
     }
 
     void paceAndTimeLeft() {
         constexpr double megabyte = 1024.0 * 1024.0;
-        QCOMPARE(window::paceText(45 * megabyte, static_cast<std::uint64_t>(45 * megabyte * 80)),
+        QCOMPARE(texts::paceText(45 * megabyte, static_cast<std::uint64_t>(45 * megabyte * 80)),
                  QStringLiteral("45 МБ/с, осталось около 1 мин 20 с"));
-        QCOMPARE(window::paceText(45 * megabyte, 0), QStringLiteral("45 МБ/с"));
+        QCOMPARE(texts::paceText(45 * megabyte, 0), QStringLiteral("45 МБ/с"));
     }
 
     // Read at the times given: [seconds, bytes] pairs; the pace after each.

@@ -6,23 +6,23 @@
 #include <optional>
 #include <string>
 
-namespace window_win32 {
+namespace progress {
 
-// The progress dialog's texts, as the window elsewhere words them.
+// The progress dialog's texts, the same in every window: UTF-8, plain C++.
 
 // A size as people read it: "512 байт", "7,5 КБ", "120 МБ", "2,4 ГБ"; one
 // decimal below ten units, whole units from ten on; units of 1024.
-std::wstring sizeText(std::uint64_t bytes);
+std::string sizeText(std::uint64_t bytes);
 
 // "Прочитано 120 МБ из 2,4 ГБ". A file that grew while it was read counts as
 // read in full.
-std::wstring readText(std::uint64_t bytesConsumed, std::uint64_t sourceSize);
+std::string readText(std::uint64_t bytesConsumed, std::uint64_t sourceSize);
 
 // "около 5 с", "около 1 мин 20 с", "около 2 ч 5 мин".
-std::wstring timeLeftText(std::chrono::seconds left);
+std::string timeLeftText(std::chrono::seconds left);
 
 // "45 МБ/с, осталось около 1 мин 20 с".
-std::wstring paceText(double bytesPerSecond, std::uint64_t bytesLeft);
+std::string paceText(double bytesPerSecond, std::uint64_t bytesLeft);
 
 // How fast a run reads, from what it had read at the times it was looked at.
 // Says nothing until reading has gone on steadily for a while, so that the
@@ -46,4 +46,4 @@ private:
     std::deque<Sample> recent_;
 };
 
-}  // namespace window_win32
+}  // namespace progress

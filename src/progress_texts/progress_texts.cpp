@@ -1,23 +1,31 @@
-#include "window/progress_texts.h"
+#include "progress_texts/progress_texts.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 
-namespace window {
+namespace progress {
 
 namespace {
 
 // "2,4" or "120": a decimal comma, as Russian writes it.
-QString amount(double value) {
-    if (value < 9.95) return QString::number(value, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
-    return QString::number(static_cast<qint64>(std::llround(value)));
+std::string amount(double value) {
+    if (value < 9.95) {
+        char text[16];
+        std::snprintf(text, std::size(text), "%.1f", value);
+        std::string shown = text;
+        std::replace(shown.begin(), shown.end(), '.', ',');
+        return shown;
+    }
+    return std::to_string(std::llround(value));
 }
 
 }  // namespace
 
-QString sizeText(std::uint64_t bytes) {
+std::string sizeText(std::uint64_t bytes) {
     static const char* const units[] = {"КБ", "МБ", "ГБ", "ТБ"};
-    if (bytes < 1024) return QStringLiteral("%1 байт").arg(bytes);
+    if (bytes < 1024) return std::to_string(bytes) + " байт";
     double value = static_cast<double>(bytes) / 1024;
     std::size_t unit = 0;
     // Past 1023,5 of a unit it reads better in the next one.
@@ -25,20 +33,20 @@ QString sizeText(std::uint64_t bytes) {
         value /= 1024;
         ++unit;
     }
-    return amount(value) + QLatin1Char(' ') + QString::fromUtf8(units[unit]);
+    return amount(value) + ' ' + units[unit];
 }
 
-QString readText(std::uint64_t bytesConsumed, std::uint64_t sourceSize) {
-    return QString::fromUtf8("Прочитано %1 из %2")
-        .arg(sizeText(std::min(bytesConsumed, sourceSize)), sizeText(sourceSize));
+std::string readText(std::uint64_t bytesConsumed, std::uint64_t sourceSize) {
+    return "Прочитано " + sizeText(std::min(bytesConsumed, sourceSize)) + " из " + sizeText(sourceSize);
 }
 
-QString timeLeftText(std::chrono::seconds left) {
+std::string timeLeftText(std::chrono::seconds left) {
     const auto seconds = std::max<std::int64_t>(left.count(), 1);
+    const auto about = [](std::int64_t number, const char* unit) { return "около " + std::to_string(number) + unit; };
     if (seconds < 60) {
         // Under ten seconds to the second, then to five.
         const auto shown = seconds < 10 ? seconds : (seconds + 2) / 5 * 5;
-        return shown < 60 ? QString::fromUtf8("около %1 с").arg(shown) : QString::fromUtf8("около 1 мин");
+        return shown < 60 ? about(shown, " с") : "около 1 мин";
     }
     if (seconds < 3600) {
         // To ten seconds while under ten minutes, then to the minute.
@@ -46,24 +54,23 @@ QString timeLeftText(std::chrono::seconds left) {
             const auto rounded = (seconds + 5) / 10 * 10;
             const auto minutes = rounded / 60;
             const auto rest = rounded % 60;
-            return rest == 0 ? QString::fromUtf8("около %1 мин").arg(minutes)
-                             : QString::fromUtf8("около %1 мин %2 с").arg(minutes).arg(rest);
+            return rest == 0 ? about(minutes, " мин") : about(minutes, " мин ") + std::to_string(rest) + " с";
         }
         const auto minutes = (seconds + 30) / 60;
-        return minutes < 60 ? QString::fromUtf8("около %1 мин").arg(minutes) : QString::fromUtf8("около 1 ч");
+        return minutes < 60 ? about(minutes, " мин") : "около 1 ч";
     }
     const auto minutes = (seconds + 30) / 60;
     const auto hours = minutes / 60;
     const auto rest = minutes % 60;
-    return rest == 0 ? QString::fromUtf8("около %1 ч").arg(hours)
-                     : QString::fromUtf8("около %1 ч %2 мин").arg(hours).arg(rest);
+    return rest == 0 ? about(hours, " ч") : about(hours, " ч ") + std::to_string(rest) + " мин";
 }
 
-QString paceText(double bytesPerSecond, std::uint64_t bytesLeft) {
-    QString text = sizeText(static_cast<std::uint64_t>(std::llround(bytesPerSecond))) + QString::fromUtf8("/с");
+std::string paceText(double bytesPerSecond, std::uint64_t bytesLeft) {
+    std::string text = sizeText(static_cast<std::uint64_t>(std::llround(bytesPerSecond))) + "/с";
     if (bytesPerSecond > 0 && bytesLeft > 0) {
-        const auto left = std::chrono::seconds(static_cast<std::int64_t>(std::ceil(static_cast<double>(bytesLeft) / bytesPerSecond)));
-        text += QString::fromUtf8(", осталось ") + timeLeftText(left);
+        const auto left =
+            std::chrono::seconds(static_cast<std::int64_t>(std::ceil(static_cast<double>(bytesLeft) / bytesPerSecond)));
+        text += ", осталось " + timeLeftText(left);
     }
     return text;
 }
@@ -86,4 +93,4 @@ std::optional<double> ReadingPace::bytesPerSecond() const {
     return static_cast<double>(last.bytes - from.bytes) / span.count();
 }
 
-}  // namespace window
+}  // namespace progress
