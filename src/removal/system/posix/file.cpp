@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
+#include <linux/magic.h>
 #include <sys/uio.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "removal/system/posix/retry.h"
@@ -77,6 +79,10 @@ Error readAt(const File& file, std::uint64_t offset, char* buffer, std::size_t c
 }
 
 bool bytesInMemory(const File& file, std::uint64_t size) noexcept {
+    // A file system in memory has nothing else; it can't say so per read.
+    struct statfs where {};
+    if (::fstatfs(fdOf(file), &where) == 0 && (where.f_type == TMPFS_MAGIC || where.f_type == RAMFS_MAGIC))
+        return true;
     // A byte every 1/64 of the file, each read only if it needs no device:
     // a read that would wait fails with EAGAIN instead (and where the file
     // system can't tell, the bytes count as not at hand).
