@@ -76,8 +76,7 @@ void ResultFile::create(const std::filesystem::path& path, const SourceFile& sou
     } else if (!startReplacement()) {
         startInPlace();
     }
-    identityReliable_ = system::identityIsReliable(file_.isOpen() ? file_ : pending_) &&
-                        system::identityIsReliable(source.file());
+    identityReliable_ = system::identitiesAreReliable(source.file(), file_.isOpen() ? file_ : pending_);
 }
 
 void ResultFile::openExisting() {

@@ -118,10 +118,11 @@ std::filesystem::path temporaryFolder();
 // Status of the file a path names, links followed.
 Error statusOf(const std::filesystem::path& path, FileStatus& status);
 Error statusOf(const File& file, FileStatus& status);
-// Whether the file system gives every file an identity of its own, so that
-// two paths to one file are known to be one by it: local file systems. FUSE,
-// network and overlay file systems may show one file under different ones.
-bool identityIsReliable(const File& file) noexcept;
+// Whether the file systems of both files give every file an identity of its
+// own, so that two paths to one file are known to be one by it: local file
+// systems, and one overlay mount seen from inside. FUSE and network file
+// systems may show one file under different ones.
+bool identitiesAreReliable(const File& source, const File& result) noexcept;
 // Whether the path lies on a pseudo file system (/proc, /sys...), whose
 // files are no place for a result.
 bool isPseudoFileSystem(const File& file) noexcept;

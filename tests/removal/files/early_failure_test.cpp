@@ -104,9 +104,8 @@ TEST(TemporaryFile, ANamedOneBesideTheResultComesFirst) {
     EXPECT_TRUE(run.succeeded()) << run.errors();
     ASSERT_TRUE(std::filesystem::exists(real / "ddd_new.txt")) << "no result";
     EXPECT_EQ(readFile(real / "ddd_new.txt"), lines.result);
-    std::size_t names = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(real)) ++names;
-    EXPECT_EQ(names, 1u) << "the temporary file was left behind";
+    const std::vector<std::string> names = removal_tests::namesLeftIn(real);
+    EXPECT_EQ(names.size(), 1u) << "the temporary file was left behind: " << removal_tests::joined(names);
 }
 
 }  // namespace

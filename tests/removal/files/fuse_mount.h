@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace removal_tests {
 
@@ -52,5 +53,24 @@ private:
     bool mounted_ = false;
     std::string whyNot_;
 };
+
+// The names in a folder behind a FUSE mount, as a run left them. A file
+// removed while still open stays there as ".fuse_hidden…" until the mount's
+// program hears of the last close, which comes after the run has ended: it
+// is gone already, and not counted.
+inline std::vector<std::string> namesLeftIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(".fuse_hidden")) names.push_back(name);
+    }
+    return names;
+}
+
+inline std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
 
 }  // namespace removal_tests

@@ -98,9 +98,8 @@ TEST_P(UnprovableAlias, IsTakenForTheSourceAndNothingIsWritten) {
     EXPECT_TRUE(run.failed()) << "reported as done";
     EXPECT_NE(run.errors().find(alias.title), std::string::npos) << run.errors();
     EXPECT_EQ(readFile(real / "ddd.txt"), sourceBefore) << "the source was written";
-    std::size_t names = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(real)) ++names;
-    EXPECT_EQ(names, 1u) << "a file was left beside the source";
+    const std::vector<std::string> names = removal_tests::namesLeftIn(real);
+    EXPECT_EQ(names.size(), 1u) << "a file was left beside the source: " << removal_tests::joined(names);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,6 +6,7 @@
 #include <string>
 #include <sys/file.h>
 #include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/uio.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -78,20 +79,45 @@ Error readAt(const File& file, std::uint64_t offset, char* buffer, std::size_t c
     return {};
 }
 
+namespace {
+
+constexpr std::uint64_t inMemorySamples = 64;
+
+// For file systems that refuse a read that must not wait (overlayfs, the
+// usual root of a container): the page cache asked through a mapping. The
+// kernel answers only for files the process could write; for others it
+// says "not at hand", which keeps such a source on one thread.
+bool sampledPagesResident(const File& file, std::uint64_t size) noexcept {
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pageSize <= 0 || size == 0) return false;
+    void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fdOf(file), 0);
+    if (mapping == MAP_FAILED) return false;
+    const auto page = static_cast<std::uint64_t>(pageSize);
+    bool resident = true;
+    for (std::uint64_t k = 0; k < inMemorySamples && resident; ++k) {
+        const std::uint64_t offset = size / inMemorySamples * k / page * page;
+        unsigned char state = 0;
+        resident = ::mincore(static_cast<char*>(mapping) + offset, 1, &state) == 0 && (state & 1) != 0;
+    }
+    ::munmap(mapping, size);
+    return resident;
+}
+
+}  // namespace
+
 bool bytesInMemory(const File& file, std::uint64_t size) noexcept {
     // A file system in memory has nothing else; it can't say so per read.
     struct statfs where {};
     if (::fstatfs(fdOf(file), &where) == 0 && (where.f_type == TMPFS_MAGIC || where.f_type == RAMFS_MAGIC))
         return true;
     // A byte every 1/64 of the file, each read only if it needs no device:
-    // a read that would wait fails with EAGAIN instead (and where the file
-    // system can't tell, the bytes count as not at hand).
-    constexpr std::uint64_t samples = 64;
-    for (std::uint64_t k = 0; k < samples; ++k) {
+    // a read that would wait fails with EAGAIN instead.
+    for (std::uint64_t k = 0; k < inMemorySamples; ++k) {
         char byte;
         iovec target{&byte, 1};
-        const auto offset = static_cast<off_t>(size / samples * k);
-        if (::preadv2(fdOf(file), &target, 1, offset, RWF_NOWAIT) != 1) return false;
+        const auto offset = static_cast<off_t>(size / inMemorySamples * k);
+        if (::preadv2(fdOf(file), &target, 1, offset, RWF_NOWAIT) == 1) continue;
+        return errno == EOPNOTSUPP && sampledPagesResident(file, size);
     }
     return true;
 }

@@ -36,6 +36,8 @@ void fill(const struct stat& raw, FileStatus& status) noexcept {
 int fdOf(const File& file) noexcept { return static_cast<int>(file.handle()); }
 
 // Magic numbers from the kernel's statfs: f_type.
+constexpr long overlayMagic = 0x794C7630;
+
 constexpr long unreliableFileSystems[] = {
     0x65735546,                     // FUSE (sshfs, gvfs, bindfs, ...)
     0x6969,                         // NFS
@@ -49,7 +51,7 @@ constexpr long unreliableFileSystems[] = {
     0x73757245,                     // Coda
     0x564C,                         // NCP
     0x13661366,                     // OrangeFS
-    0x794C7630,                     // overlay
+    overlayMagic,                   // overlay, but see identitiesAreReliable
     0x47504653,                     // GPFS
 };
 
@@ -92,8 +94,20 @@ Error statusOf(const File& file, FileStatus& status) {
     return {};
 }
 
-bool identityIsReliable(const File& file) noexcept {
-    return !typeIsAmong(file, unreliableFileSystems, std::size(unreliableFileSystems), true);
+bool identitiesAreReliable(const File& source, const File& result) noexcept {
+    const std::size_t count = std::size(unreliableFileSystems);
+    if (!typeIsAmong(source, unreliableFileSystems, count, true) &&
+        !typeIsAmong(result, unreliableFileSystems, count, true))
+        return true;
+    // One overlay mount (the root of a container) shows each file of its
+    // layers under one identity: only a path from outside it, into a
+    // layer's own folder, can be a second name, and that path has another
+    // device number.
+    constexpr long overlay[] = {overlayMagic};
+    struct stat a {};
+    struct stat b {};
+    return typeIsAmong(source, overlay, 1, false) && typeIsAmong(result, overlay, 1, false) &&
+           ::fstat(fdOf(source), &a) == 0 && ::fstat(fdOf(result), &b) == 0 && a.st_dev == b.st_dev;
 }
 
 bool isPseudoFileSystem(const File& file) noexcept {

@@ -90,12 +90,20 @@ Error statusOf(const std::filesystem::path& path, FileStatus& status) {
 
 Error statusOf(const File& file, FileStatus& status) { return statusOfHandle(windows::openFileOf(file).handle, status); }
 
+namespace {
+
 bool identityIsReliable(const File& file) noexcept {
     // Network shares may show one file under different ids, or one id for
     // different files: there the bytes are compared instead.
     FILE_REMOTE_PROTOCOL_INFO remote{};
     return !::GetFileInformationByHandleEx(windows::openFileOf(file).handle, FileRemoteProtocolInfo, &remote,
                                            sizeof remote);
+}
+
+}  // namespace
+
+bool identitiesAreReliable(const File& source, const File& result) noexcept {
+    return identityIsReliable(source) && identityIsReliable(result);
 }
 
 // Windows has no file systems of that kind; its devices are refused by name.
