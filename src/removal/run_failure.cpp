@@ -60,8 +60,6 @@ std::string reasonText(FailureKind kind, const FailureDetails& details) {
     case FailureReason::SourceBeingWritten: return "файл занят другой программой, которая его записывает";
     case FailureReason::PseudoFileSystem:
         return "это файл служебной файловой системы (как /proc или /sys), а не обычный файл";
-    case FailureReason::NoTemporaryFile:
-        return "не создаётся временный файл для строк: " + systemErrorText(details.systemError);
     case FailureReason::TemporaryNotCreatable:
         return "в папке " + named(details.otherPath, folderOf(details.otherPath)) +
                " не создаётся временный файл для строк: " + systemErrorText(details.systemError);

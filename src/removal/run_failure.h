@@ -31,7 +31,6 @@ enum class FailureReason {
     TakenByAnotherProgram,  // locked by another run or program
     SourceBeingWritten,     // a source held by a program that writes it
     PseudoFileSystem,       // a result on /proc, /sys and the like
-    NoTemporaryFile,        // no temporary file for the lines: systemError() says why
     ExactCopy,              // on a file system that can't tell, the result holds the source's very bytes
     MightBeTheSource,       // on such a file system, its bytes couldn't settle it
     TemporaryNotCreatable,  // no temporary file in otherPath(), the temporary folder
