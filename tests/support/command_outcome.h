@@ -1,10 +1,12 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "removal/removal_command.h"
 #include "removal/run_failure.h"
+#include "support/fake_view.h"
 
 namespace testing_support {
 
@@ -28,6 +30,20 @@ inline CommandOutcome runCatchingFailure(removal::RemovalView& view) {
         outcome.description = raised.what();
     }
     return outcome;
+}
+
+// A press of the button with both paths typed (as UTF-8, as a window hands
+// them over) and the check box ticked, so that no question is asked.
+inline CommandOutcome runTicked(const std::filesystem::path& source, const std::filesystem::path& result) {
+    const auto typed = [](const std::filesystem::path& path) {
+        const std::u8string text = path.u8string();
+        return std::string(text.begin(), text.end());
+    };
+    FakeView view;
+    view.texts[0] = typed(source);
+    view.texts[1] = typed(result);
+    view.checkState = 1;
+    return runCatchingFailure(view);
 }
 
 }  // namespace testing_support

@@ -11,14 +11,13 @@
 #include <string>
 
 #include "support/command_outcome.h"
-#include "support/fake_view.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 using testing_support::CommandOutcome;
-using testing_support::FakeView;
 using testing_support::readFile;
+using testing_support::runTicked;
 using testing_support::sampleResult;
 using testing_support::sampleSource;
 using testing_support::TempFolder;
@@ -60,14 +59,6 @@ private:
     std::string whyNot_;
 };
 
-CommandOutcome runCommand(const std::filesystem::path& source, const std::filesystem::path& result) {
-    FakeView view;
-    view.texts[0] = source.string();
-    view.texts[1] = result.string();
-    view.checkState = 1;
-    return testing_support::runCatchingFailure(view);
-}
-
 TEST(OverlayMount, AnOldResultThatHoldsTheSourcesStartIsReplaced) {
     TempFolder folder;
     OverlayMount overlay(folder.path());
@@ -78,7 +69,7 @@ TEST(OverlayMount, AnOldResultThatHoldsTheSourcesStartIsReplaced) {
     writeFile(overlay.merged() / "ddd.txt", sampleSource);
     writeFile(overlay.merged() / "ddd_new.txt", "H\r\nWP,1,a,b,c,\r\n");
 
-    const CommandOutcome outcome = runCommand(overlay.merged() / "ddd.txt", overlay.merged() / "ddd_new.txt");
+    const CommandOutcome outcome = runTicked(overlay.merged() / "ddd.txt", overlay.merged() / "ddd_new.txt");
 
     EXPECT_FALSE(outcome.failure) << outcome.description;
     EXPECT_EQ(readFile(overlay.merged() / "ddd_new.txt"), sampleResult);
@@ -91,7 +82,7 @@ TEST(OverlayMount, TheSourceNamedThroughItsLayerIsNotWritten) {
     writeFile(overlay.merged() / "ddd.txt", sampleSource);
     ASSERT_TRUE(std::filesystem::exists(overlay.upper() / "ddd.txt"));
 
-    const CommandOutcome outcome = runCommand(overlay.merged() / "ddd.txt", overlay.upper() / "ddd.txt");
+    const CommandOutcome outcome = runTicked(overlay.merged() / "ddd.txt", overlay.upper() / "ddd.txt");
 
     EXPECT_EQ(outcome.failure, removal::FailureKind::ResultAlreadyOpen) << outcome.description;
     EXPECT_EQ(readFile(overlay.merged() / "ddd.txt"), sampleSource);

@@ -29,21 +29,13 @@ using testing_support::readFile;
 using testing_support::sampleResult;
 using testing_support::sampleSource;
 using testing_support::runCatchingFailure;
+using testing_support::runTicked;
 using Outcome = testing_support::CommandOutcome;
 using testing_support::TempFolder;
 using testing_support::writeFile;
 using removal_tests::FuseMount;
 
 const std::string failingSyncFileSystem = FAILING_SYNC_FILE_SYSTEM;
-
-// Runs the command without a question: the check box is ticked.
-Outcome removeDuplicates(const std::filesystem::path& source, const std::filesystem::path& result) {
-    FakeView view;
-    view.texts[0] = source.string();
-    view.texts[1] = result.string();
-    view.checkState = 1;
-    return runCatchingFailure(view);
-}
 
 bool commandWorks(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -56,7 +48,7 @@ TEST(ResultFile, KeepsItsInodeModeAndLinks) {
     struct stat before {};
     ASSERT_EQ(::stat((folder / "ddd_new.txt").c_str(), &before), 0);
 
-    const Outcome outcome = removeDuplicates(folder / "ddd.txt", folder / "ddd_new.txt");
+    const Outcome outcome = runTicked(folder / "ddd.txt", folder / "ddd_new.txt");
     ASSERT_FALSE(outcome.failure) << outcome.description;
 
     struct stat after {};
@@ -116,7 +108,7 @@ TEST_P(ThroughTheMount, TheSourceKeepsEveryByte) {
     mirrorCase.arrange(real());
     const std::string keptBefore = mirrorCase.keptFile ? readFile(real() / mirrorCase.keptFile) : "";
 
-    const Outcome outcome = removeDuplicates(folder / mirrorCase.source, folder / mirrorCase.result);
+    const Outcome outcome = runTicked(folder / mirrorCase.source, folder / mirrorCase.result);
 
     EXPECT_EQ(outcome.failure, mirrorCase.failure) << outcome.description;
     if (mirrorCase.inDescription != nullptr) {
@@ -204,7 +196,7 @@ TEST(ResultFile, ABlockDeviceIsRefusedUntouched) {
     std::string name(device);
     name.erase(name.find_last_not_of('\n') + 1);
 
-    const Outcome outcome = removeDuplicates(folder / "ddd.txt", name);
+    const Outcome outcome = runTicked(folder / "ddd.txt", name);
     EXPECT_TRUE(commandWorks("losetup -d " + name));
 
     EXPECT_EQ(outcome.failure, FailureKind::ResultNotCreatable) << outcome.description;
@@ -241,7 +233,7 @@ TEST_P(Permissions, AsAnOrdinaryUser) {
     ASSERT_EQ(::chmod(source.c_str(), permissions.sourceMode), 0);
     ASSERT_EQ(::chmod(resultFolder.c_str(), permissions.folderMode), 0);
 
-    const Outcome outcome = removeDuplicates(source, result);
+    const Outcome outcome = runTicked(source, result);
 
     ::chmod(resultFolder.c_str(), 0700);
     ::chmod(source.c_str(), 0600);

@@ -10,12 +10,10 @@
 #include "child_run.h"
 #include "record_lines.h"
 #include "support/command_outcome.h"
-#include "support/fake_view.h"
 #include "support/temp_folder.h"
 
 namespace {
 
-using testing_support::FakeView;
 using testing_support::readFile;
 using testing_support::sampleResult;
 using testing_support::sampleSource;
@@ -29,11 +27,7 @@ struct stat statusOf(const std::filesystem::path& path) {
 }
 
 void runCommand(const std::filesystem::path& source, const std::filesystem::path& result) {
-    FakeView view;
-    view.texts[0] = source.string();
-    view.texts[1] = result.string();
-    view.checkState = 1;
-    const testing_support::CommandOutcome outcome = testing_support::runCatchingFailure(view);
+    const testing_support::CommandOutcome outcome = testing_support::runTicked(source, result);
     EXPECT_FALSE(outcome.failure) << outcome.description;
 }
 
