@@ -158,10 +158,10 @@ TEST(FilterRun, AFileTakenInTwoHalvesEndsAsOnOneThread) {
 
 TEST(FilterRun, EachRunStartsWithAnEmptyTable) {
     TempFolder folder;
-    // The duplicate keeps the result's bytes apart from the source's: on
-    // file systems where a file's identity proves nothing, equal bytes make
-    // the second pass refuse the result as a copy of the source.
-    writeFile(folder / "a.txt", "H\r\nWP,1,a,b,c,\r\nWP,2,a,b,c,\r\n");
+    // The line that is not a record keeps the result's bytes apart from the
+    // source's: where a file's identity proves nothing (a FUSE or overlay
+    // TMPDIR), a result that holds the source's start can't be told from it.
+    writeFile(folder / "a.txt", "H\r\nnote\r\nWP,1,a,b,c,\r\n");
     // One FilterRun driven twice: the second pass must not find the key
     // that the first one entered.
     FilterRun run;

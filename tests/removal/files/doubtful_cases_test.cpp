@@ -49,7 +49,14 @@ void rewriteTheSourceInPlace(const TempFolder& folder) {
     std::fstream(folder / "ddd.txt", std::ios::in | std::ios::out | std::ios::binary) << bytes;
 }
 void renameTheResultsFolder(const TempFolder& folder) { std::filesystem::rename(folder / "out", folder / "moved"); }
-void removeTheResultsFolder(const TempFolder& folder) { std::filesystem::remove_all(folder / "out"); }
+void removeTheResultsFolder(const TempFolder& folder) {
+    // A FUSE folder keeps the run's open temporary file as ".fuse_hidden…"
+    // until the run closes it, so it can't be removed yet: it is emptied and
+    // moved away, which the run sees alike.
+    std::error_code notEmpty;
+    std::filesystem::remove_all(folder / "out", notEmpty);
+    if (notEmpty) std::filesystem::rename(folder / "out", folder / "removed");
+}
 void removeTheResult(const TempFolder& folder) { std::filesystem::remove(folder / "out" / "ddd_new.txt"); }
 
 class ChangedDuringTheRun : public ::testing::TestWithParam<MeanwhileCase> {};
