@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 
 #include "window/application.h"
@@ -11,6 +12,12 @@
 #include "window/frm2.h"
 
 int main(int argc, char* argv[]) {
+    // Started with a standard stream closed (some launchers do), a file
+    // opened later would take its number, and a warning printed by any
+    // library would land in it: in the result, say.
+    for (int stream = 0; stream <= 2; ++stream) {
+        if (::fcntl(stream, F_GETFD) < 0) (void)::open("/dev/null", O_RDWR);
+    }
     if (!window::displayAvailable()) {
         std::fputs("Удаление дублей: нет дисплея (не задан DISPLAY или WAYLAND_DISPLAY), окно показать негде.\n",
                    stderr);

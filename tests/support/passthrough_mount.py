@@ -86,6 +86,11 @@ class WritablePassThrough(PassThrough):
     def unlink(self, path):
         os.unlink(self.real(path))
 
+    # Also what FUSE itself asks for when a file still open loses its name:
+    # it hides the file under ".fuse_hidden…" until the last close.
+    def rename(self, old, new):
+        os.rename(self.real(old), self.real(new))
+
     def chmod(self, path, mode):
         os.chmod(self.real(path), mode)
 
