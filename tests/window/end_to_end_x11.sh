@@ -34,11 +34,11 @@ wait_for_windows 2
 question=$(newest_window)
 # Yes is the default button. The summary comes after the question has closed;
 # until then the question itself may still be listed.
-press_return_until_gone "$question"
+press_until_gone "$question" Return
 wait_for_windows 2
 summary=$(newest_window)
 [ "$summary" != "$main" ] && [ "$summary" != "$question" ] || fail "no summary box"
-press_return_until_gone "$summary"
+press_until_gone "$summary" Return
 
 expected=$(printf 'H\r\nWP,1,a,b,c,\r\nWP,3,a,b,d,\r\n' | od -An -tx1)
 actual=$(od -An -tx1 "$work/ddd_new.txt")

@@ -1,14 +1,16 @@
-# Sourced by the X end-to-end scripts: a private X server (Xvfb), and the
-# ways to find the program's windows and wait for them. Every wait is a
-# bound for a loaded machine (30 s), not a speed the tests expect.
+# Sourced by the X end-to-end scripts (the Wine one too): a private X server
+# (Xvfb), and the ways to find the program's windows and wait for them.
+# Every wait is a bound for a loaded machine (30 s; a script may set
+# x_wait_tenths before sourcing this), not a speed the tests expect.
 xvfb_pid= program_pid=
+x_wait_tenths=${x_wait_tenths:-300}
 fail() { echo "FAIL: $*" >&2; exit 1; }
 skip() { echo "SKIP: $*"; exit 77; }
 
 windows_titled() { xdotool search --onlyvisible --name '^Удаление дублей$' 2>/dev/null || true; }
 # Until at least $1 windows titled like the program are on the screen.
 wait_for_windows() {
-  for _ in $(seq 300); do
+  for _ in $(seq "$x_wait_tenths"); do
     [ "$(windows_titled | wc -l)" -ge "$1" ] && return 0
     sleep 0.1
   done
@@ -16,19 +18,19 @@ wait_for_windows() {
 }
 newest_window() { windows_titled | tail -n 1; }
 wait_until_gone() {
-  for _ in $(seq 300); do
+  for _ in $(seq "$x_wait_tenths"); do
     windows_titled | grep -qx "$1" || return 0
     sleep 0.1
   done
   fail "window $1 stayed open"
 }
-# Presses Return in window $1 until it is gone from the screen: a key that
+# Presses key $2 in window $1 until it is gone from the screen: a key that
 # reaches a box before it takes input is lost, so it is sent again.
-press_return_until_gone() {
-  for attempt in $(seq 300); do
+press_until_gone() {
+  for attempt in $(seq "$x_wait_tenths"); do
     windows_titled | grep -qx "$1" || return 0
     if [ $((attempt % 20)) -eq 1 ]; then
-      xdotool windowfocus --sync "$1" key Return 2>/dev/null || true
+      xdotool windowfocus --sync "$1" key "$2" 2>/dev/null || true
     fi
     sleep 0.1
   done

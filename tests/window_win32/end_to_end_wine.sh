@@ -10,55 +10,27 @@
 set -euo pipefail
 program=$(realpath "$1")
 work=$(mktemp -d)
-xvfb_pid= program_pid=
+x_wait_tenths=600  # Wine's first start in a new prefix is slow
+source "$(dirname "$0")/../window/x11_session.sh"
 cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
   [ -n "${WINEPREFIX:-}" ] && WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; } || true
+  stop_x_session
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ -z "${WINEPREFIX:-}" ]; then
   export WINEPREFIX="$work/prefix"
 fi
 
-# Waits up to 60 s for the number of windows titled like the program to reach $1:
-# a bound for a loaded machine, not a speed the test expects.
-windows_titled() { xdotool search --onlyvisible --name '^Удаление дублей$' 2>/dev/null || true; }
-wait_for_windows() {
-  for _ in $(seq 600); do
-    [ "$(windows_titled | wc -l)" -ge "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "expected $1 window(s), saw: $(windows_titled | wc -l)"
-}
-newest_window() { windows_titled | tail -n 1; }
-# Presses key $2 in window $1 until it is gone from the screen (up to 60 s):
-# a key that reaches a box before it takes input is lost, so it is sent again.
-press_until_gone() {
-  for attempt in $(seq 600); do
-    windows_titled | grep -qx "$1" || return 0
-    if [ $((attempt % 20)) -eq 1 ]; then
-      xdotool windowfocus --sync "$1" key "$2" 2>/dev/null || true
-    fi
-    sleep 0.1
-  done
-  fail "window $1 stayed open"
-}
 click_button() { xdotool mousemove --sync $((X + 96 + 60)) $((Y + 120 + 12)) click 1; }
 
 source_bytes='H\r\nWP,1,a,b,c,\r\nWP,2,a,b,c,\r\nWP,3,a,b,d,\r\n'
 printf "$source_bytes" > "$work/ddd.txt"
 printf 'old result' > "$work/ddd_new.txt"
 
-display_file="$work/display"
-Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp > "$display_file" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 300); do [ -s "$display_file" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$display_file")"
+start_x_server "$work/display"
 
 (cd "$work" && exec wine "$program") &
 program_pid=$!
