@@ -5,18 +5,7 @@
 # sit under a home folder that is closed to others.
 set -euo pipefail
 binary=$1
-user=udalenie-tester
-skip=77
-if [ "$(id -u)" -ne 0 ]; then
-  echo "not root: the suite's own run is already unprivileged"
-  exit $skip
-fi
-if ! id -u "$user" >/dev/null 2>&1; then
-  command -v useradd >/dev/null || { echo "useradd is missing"; exit $skip; }
-  # The root suite, running beside this one, may make the same user first.
-  useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user" ||
-    id -u "$user" >/dev/null
-fi
+source "$(dirname "$0")/test_user.sh"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/duplicates-unprivileged-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 cp "$binary" "$scratch/removal_tests"

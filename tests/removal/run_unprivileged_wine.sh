@@ -6,17 +6,7 @@
 # user can read.
 set -euo pipefail
 binary=$1
-user=udalenie-tester
-skip=77
-if [ "$(id -u)" -ne 0 ]; then
-  echo "not root: the suite's own run is already unprivileged"
-  exit $skip
-fi
-command -v runuser >/dev/null || { echo "runuser is missing"; exit $skip; }
-if ! id -u "$user" >/dev/null 2>&1; then
-  command -v useradd >/dev/null || { echo "useradd is missing"; exit $skip; }
-  useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
-fi
+source "$(dirname "$0")/test_user.sh"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/duplicates-unprivileged-wine-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 cp "$binary" "$scratch/removal_tests.exe"
