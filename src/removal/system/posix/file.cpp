@@ -29,6 +29,28 @@ Error openInto(File& file, int fd) noexcept {
     return {};
 }
 
+constexpr std::uint64_t inMemorySamples = 64;
+
+// For file systems that refuse a read that must not wait (overlayfs, the
+// usual root of a container): the page cache asked through a mapping. The
+// kernel answers only for files the process could write; for others it
+// says "not at hand", which keeps such a source on one thread.
+bool sampledPagesResident(const File& file, std::uint64_t size) noexcept {
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pageSize <= 0 || size == 0) return false;
+    void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fdOf(file), 0);
+    if (mapping == MAP_FAILED) return false;
+    const auto page = static_cast<std::uint64_t>(pageSize);
+    bool resident = true;
+    for (std::uint64_t k = 0; k < inMemorySamples && resident; ++k) {
+        const std::uint64_t offset = size / inMemorySamples * k / page * page;
+        unsigned char state = 0;
+        resident = ::mincore(static_cast<char*>(mapping) + offset, 1, &state) == 0 && (state & 1) != 0;
+    }
+    ::munmap(mapping, size);
+    return resident;
+}
+
 }  // namespace
 
 Error File::close() noexcept {
@@ -78,32 +100,6 @@ Error readAt(const File& file, std::uint64_t offset, char* buffer, std::size_t c
     }
     return {};
 }
-
-namespace {
-
-constexpr std::uint64_t inMemorySamples = 64;
-
-// For file systems that refuse a read that must not wait (overlayfs, the
-// usual root of a container): the page cache asked through a mapping. The
-// kernel answers only for files the process could write; for others it
-// says "not at hand", which keeps such a source on one thread.
-bool sampledPagesResident(const File& file, std::uint64_t size) noexcept {
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    if (pageSize <= 0 || size == 0) return false;
-    void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fdOf(file), 0);
-    if (mapping == MAP_FAILED) return false;
-    const auto page = static_cast<std::uint64_t>(pageSize);
-    bool resident = true;
-    for (std::uint64_t k = 0; k < inMemorySamples && resident; ++k) {
-        const std::uint64_t offset = size / inMemorySamples * k / page * page;
-        unsigned char state = 0;
-        resident = ::mincore(static_cast<char*>(mapping) + offset, 1, &state) == 0 && (state & 1) != 0;
-    }
-    ::munmap(mapping, size);
-    return resident;
-}
-
-}  // namespace
 
 bool bytesInMemory(const File& file, std::uint64_t size) noexcept {
     // A file system in memory has nothing else; it can't say so per read.
