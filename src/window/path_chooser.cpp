@@ -1,17 +1,70 @@
 #include "window/path_chooser.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 
 #include "window/path_field.h"
 
 namespace window {
+
+namespace {
+
+// The size, type and date as wide as they need, the name the rest (or
+// enough for a name of some length, should the rest be less).
+void fitColumns(QTreeView* view) {
+    QHeaderView* header = view->header();
+    int others = 0;
+    for (int column = 1; column < header->count(); ++column) {
+        view->resizeColumnToContents(column);
+        others += header->sectionSize(column);
+    }
+    const int nameAtLeast = view->fontMetrics().averageCharWidth() * 24;
+    header->resizeSection(0, std::max(nameAtLeast, view->viewport()->width() - others));
+}
+
+// Qt's own dialog (where the desktop offers none) opens small, its places
+// and columns cut short: it opens wider, the places as wide as their names,
+// and the columns fit once a folder is listed. A desktop's own dialog has
+// none of these inside: nothing changes there.
+void letColumnsFit(QFileDialog& dialog) {
+    const QRect screen = dialog.screen()->availableGeometry();
+    dialog.resize(std::max(dialog.width(), std::min(840, screen.width() * 9 / 10)),
+                  std::max(dialog.height(), std::min(480, screen.height() * 9 / 10)));
+    auto* view = dialog.findChild<QTreeView*>();
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    auto* splitter = dialog.findChild<QSplitter*>();
+    if (view == nullptr || model == nullptr || splitter == nullptr || splitter->count() != 2) return;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [view] { fitColumns(view); });
+    // Once shown: only then has the splitter shared out its width.
+    QTimer::singleShot(0, splitter, [splitter, view] {
+        auto* places = qobject_cast<QAbstractItemView*>(splitter->widget(0));
+        if (places == nullptr) return;
+        const int wanted = places->sizeHintForColumn(0) + 2 * places->frameWidth() +
+                           places->verticalScrollBar()->sizeHint().width();
+        const QList<int> sizes = splitter->sizes();
+        const int both = sizes.value(0) + sizes.value(1);
+        if (wanted > sizes.value(0) && wanted < both / 3) splitter->setSizes({wanted, both - wanted});
+        // The list takes its new width in a later turn of the event loop.
+        QTimer::singleShot(0, view, [view] { fitColumns(view); });
+    });
+}
+
+}  // namespace
 
 PathChooser::PathChooser(QLineEdit* field, PathRole role) : QObject(field), field_(field), role_(role) {
     field->installEventFilter(this);
@@ -59,6 +112,7 @@ void PathChooser::choose() {
     if (!text.endsWith(QLatin1String(".txt"))) dialog.selectNameFilter(QString::fromUtf8("Все файлы (*)"));
     // The field's own name, selected, to keep or to type over.
     if (folderThere && !typed.fileName().isEmpty()) dialog.selectFile(typed.fileName());
+    letColumnsFit(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     // A desktop's dialog gives the name's own bytes in its link; Qt's own
     // gives text, whose undecodable bytes are looked up in the folder.

@@ -8,6 +8,9 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QTreeView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
@@ -22,6 +25,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <unistd.h>
@@ -70,6 +74,9 @@ private slots:
         // Qt's own dialog, which the test can answer.
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         QVERIFY(folder.isValid());
+        // The dialog keeps its column widths in the user's settings: those
+        // of an earlier run stay out of this one, and this one's out of them.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(inFolder(QStringLiteral(".config"))));
         for (const char* name : {"plain.txt", "имя с пробелами.txt", "second.txt"}) {
             QFile file(inFolder(QString::fromUtf8(name)));
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -559,6 +566,64 @@ private slots:
         QVERIFY2(!askedSomething, "the dialog asked a question");
         QVERIFY2(!stayedOpen, "the dialog did not take the answer");
         QVERIFY(QDir::setCurrent(previous));
+    }
+
+    // Qt's own dialog shows whole names: its places and the size, type and
+    // date columns as wide as what they hold, once the folder is listed.
+    void chooserShowsWholeNames() {
+        QFile longName(inFolder(QStringLiteral("a_long_file_name_for_the_records_of_2026.txt")));
+        QVERIFY(longName.open(QIODevice::WriteOnly));
+        longName.close();
+        frm2 window;
+        window.show();
+        QLineEdit* field = window.txtBox[1];
+        field->setText(inFolder(QStringLiteral("plain.txt")));
+
+        QString whatIsCut = QStringLiteral("no dialog");
+        int looks = 0;
+        bool closed = false;
+        QTimer looker;
+        connect(&looker, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            auto* view = dialog->findChild<QTreeView*>();
+            auto* splitter = dialog->findChild<QSplitter*>();
+            auto* places = splitter ? qobject_cast<QAbstractItemView*>(splitter->widget(0)) : nullptr;
+            if (view == nullptr || places == nullptr) {
+                whatIsCut = QStringLiteral("no list or places found");
+                dialog->reject();
+                closed = true;
+                return;
+            }
+            const QAbstractItemView* list = view;  // its size hints are public here
+            whatIsCut.clear();
+            if (view->model()->rowCount(view->rootIndex()) == 0) whatIsCut = QStringLiteral("nothing listed");
+            if (places->viewport()->width() < places->sizeHintForColumn(0)) whatIsCut += QStringLiteral(" places");
+            // The size, type and date whole; the name takes the rest (more
+            // than a long name needs on a wide screen, less on this one).
+            int others = 0;
+            for (int column = 1; column < view->header()->count(); ++column) {
+                others += view->header()->sectionSize(column);
+                if (view->header()->sectionSize(column) < list->sizeHintForColumn(column))
+                    whatIsCut += QStringLiteral(" column %1").arg(column);
+            }
+            const int rest = view->viewport()->width() - others;
+            if (view->header()->sectionSize(0) < std::min(rest, list->sizeHintForColumn(0)))
+                whatIsCut += QStringLiteral(" names");
+            // The fitting follows the listing: a bound for a loaded machine.
+            if (whatIsCut.isEmpty() || ++looks > 500) {
+                dialog->reject();
+                closed = true;
+            }
+        });
+        looker.start(10);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_O, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
+        QVERIFY2(whatIsCut.isEmpty(), qPrintable("cut short:" + whatIsCut));
+        QVERIFY(QFile::remove(longName.fileName()));
     }
 };
 
