@@ -54,6 +54,19 @@ public:
         std::lock_guard lock(mutex_);
         return holding_;
     }
+    // Lets the run pass once if it is waiting and nothing lets it pass yet;
+    // says whether it did.
+    bool letThroughIfHeld() {
+        std::lock_guard lock(mutex_);
+        if (!holding_ || open_ || allowed_ > 0) return false;
+        allowed_ = 1;
+        changed_.notify_all();
+        return true;
+    }
+    int passes() const {
+        std::lock_guard lock(mutex_);
+        return passes_;
+    }
     // On the run's thread. Never holds longer than 30 s, so that a broken test
     // still ends.
     void pass() {
@@ -62,11 +75,13 @@ public:
         changed_.wait_for(lock, 30s, [this] { return open_ || allowed_ > 0; });
         if (allowed_ > 0) --allowed_;
         holding_ = false;
+        ++passes_;
     }
 
 private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
+    int passes_ = 0;
     int allowed_ = 0;
     bool open_ = false;
     bool holding_ = false;
@@ -528,27 +543,32 @@ private slots:
     void eventsKeepFlowingDuringASlowRun() {
         auto window = openWindow();
         window->setLongRunTiming(window::LongRunTiming{});  // the real clock and delay
-        window->sleepPerBlock = 150ms;
-        window->gate.openWide();
+        // Twice the dialog's delay at the least, however fast the machine.
+        window->sleepPerBlock = 250ms;
         DialogShows shows;
-        QElapsedTimer sinceLast;
-        qint64 longestGap = 0;
-        QTimer ticker;
-        connect(&ticker, &QTimer::timeout, this, [&] {
-            longestGap = std::max(longestGap, sinceLast.restart());
+        // Every block waits at the gate until the window's thread, handling
+        // a timer's event, lets it through: a run on the window's thread
+        // would wait there in vain (30 s) and pass no block that way.
+        int letThrough = 0;
+        QTimer letter;
+        connect(&letter, &QTimer::timeout, this, [&] {
+            if (window->gate.letThroughIfHeld()) ++letThrough;
         });
         ModalAnswerer answerer({QMessageBox::Ok}, 60000);
-        sinceLast.start();
-        ticker.start(5);
+        EventGaps gaps;
+        letter.start(5);
         QElapsedTimer runTime;
         runTime.start();
         QTest::mouseClick(window->cmd, Qt::LeftButton);
-        ticker.stop();
-        QVERIFY(runTime.elapsed() >= 8 * 150);
+        letter.stop();
+        QVERIFY(runTime.elapsed() >= 8 * 250);
         QCOMPARE(shows.count, 1);
         QCOMPARE(answerer.seen.size(), 1);
-        qInfo("longest gap between events: %lld ms", static_cast<long long>(longestGap));
-        QVERIFY2(longestGap < 100, qPrintable(QStringLiteral("longest gap %1 ms").arg(longestGap)));
+        QVERIFY(window->gate.passes() >= 8);
+        QCOMPARE(letThrough, window->gate.passes());
+        // For the record only: how long the window went without an event
+        // depends on the machine and its load.
+        qInfo("longest gap between events: %lld ms", static_cast<long long>(gaps.longest));
     }
 
     // A step that touches a file (opening the source, the existence test,
