@@ -69,9 +69,14 @@ wait_for_windows 2
 dialog=$(newest_window)
 [ "$dialog" != "$main" ] || fail "no progress dialog"
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
+# It moves: looked at again until it has changed (within the usual bound).
 first=$(python3 "$here/x11_probe.py" pixels "$dialog" "$WIDTH" "$HEIGHT")
-sleep 0.6
-second=$(python3 "$here/x11_probe.py" pixels "$dialog" "$WIDTH" "$HEIGHT")
+second=$first
+for _ in $(seq "$x_wait_tenths"); do
+  sleep 0.1
+  second=$(python3 "$here/x11_probe.py" pixels "$dialog" "$WIDTH" "$HEIGHT")
+  [ "$first" != "$second" ] && break
+done
 [ "$first" != "$second" ] || fail "the progress dialog doesn't move"
 # The probe answers pings in the window manager's place, so only without one.
 [ "$stop_by" = close ] || for window in "$main" "$dialog"; do
