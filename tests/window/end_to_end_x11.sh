@@ -50,7 +50,8 @@ kill -0 "$program_pid" || fail "the program ended"
 # program with status 0.
 python3 "$here/close_window.py" "$main"
 status=0
-for _ in $(seq 300); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq "$x_wait_tenths"); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after its window was closed"
 wait "$program_pid" || status=$?
 program_pid=
 [ "$status" -eq 0 ] || fail "closing the window ended the program with status $status"

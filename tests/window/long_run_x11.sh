@@ -88,14 +88,13 @@ if [ "$stop_by" = close ]; then
   # As the title bar's close button does: the window manager asks the window.
   wmctrl -i -c "$main"
 else
-  xdotool windowfocus --sync "$dialog" key Escape
+  press_until_gone "$dialog" Escape
 fi
 wait_until_gone "$dialog"
 wait_for_windows 2
 message=$(newest_window)
 [ "$message" != "$main" ] || fail "no message after the stop"
-xdotool windowfocus --sync "$message" key Return
-wait_until_gone "$message"
+press_until_gone "$message" Return
 if [ "$stop_by" = close ]; then
   # The close asked for during the run comes once its message is dismissed.
   status=0
@@ -123,6 +122,7 @@ fi
 python3 "$here/close_window.py" "$main"
 status=0
 for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after its window was closed"
 wait "$program_pid" || status=$?
 program_pid=
 [ "$status" -eq 0 ] || fail "closing the window ended the program with status $status"

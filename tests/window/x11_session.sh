@@ -30,7 +30,8 @@ press_until_gone() {
   for attempt in $(seq "$x_wait_tenths"); do
     windows_titled | grep -qx "$1" || return 0
     if [ $((attempt % 20)) -eq 1 ]; then
-      xdotool windowfocus --sync "$1" key "$2" 2>/dev/null || true
+      # --sync waits for the focus without end where it never comes.
+      timeout 2 xdotool windowfocus --sync "$1" key "$2" 2>/dev/null || true
     fi
     sleep 0.1
   done
