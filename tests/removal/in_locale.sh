@@ -5,16 +5,15 @@
 set -euo pipefail
 wanted=$1
 shift
-skip=77
+source "$(dirname "$0")/../support/skip.sh"
 normalised() { echo "$1" | tr '[:upper:]' '[:lower:]' | sed 's/utf-8/utf8/'; }
 if locale -a | tr '[:upper:]' '[:lower:]' | grep -qx "$(normalised "$wanted")"; then
   LC_ALL=$wanted exec "$@"
 fi
-command -v localedef >/dev/null || { echo "locale $wanted missing and no localedef"; exit $skip; }
+command -v localedef >/dev/null || skip "locale $wanted missing and no localedef"
 folder=$(mktemp -d "${TMPDIR:-/tmp}/duplicates-locale-XXXXXX")
 trap 'rm -rf "$folder"' EXIT
 if ! localedef -i "${wanted%%.*}" -f "${wanted#*.}" "$folder/$wanted" >/dev/null 2>&1; then
-  echo "locale $wanted missing and can't be compiled"
-  exit $skip
+  skip "locale $wanted missing and can't be compiled"
 fi
 LOCPATH=$folder LC_ALL=$wanted "$@"

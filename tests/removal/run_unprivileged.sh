@@ -5,6 +5,7 @@
 # sit under a home folder that is closed to others.
 set -euo pipefail
 binary=$1
+shift  # the rest goes to the suite
 source "$(dirname "$0")/test_user.sh"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/duplicates-unprivileged-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -13,5 +14,13 @@ mkdir "$scratch/tmp"
 chmod 755 "$scratch" "$scratch/removal_tests"
 chown "$user" "$scratch/tmp"
 cd "$scratch"
+# The user can't write the test command's list of skips: its own list is
+# added to it afterwards.
+status=0
 runuser -u "$user" -- env -i PATH="$PATH" TMPDIR="$scratch/tmp" HOME="$scratch/tmp" LANG=C.UTF-8 \
-  "$scratch/removal_tests" --gtest_brief=1
+  DUPLICATES_SKIP_LOG="$scratch/tmp/skips" DUPLICATES_SKIP_LABEL=removal_tests_unprivileged \
+  "$scratch/removal_tests" --gtest_brief=1 "$@" || status=$?
+if [ -n "${DUPLICATES_SKIP_LOG:-}" ] && [ -f "$scratch/tmp/skips" ]; then
+  cat "$scratch/tmp/skips" >>"$DUPLICATES_SKIP_LOG"
+fi
+exit $status

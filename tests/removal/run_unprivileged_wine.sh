@@ -16,6 +16,7 @@ chown "$user" "$scratch/home"
 cd "$scratch"
 as_user() {
   runuser -u "$user" -- env -i PATH="$PATH" HOME="$scratch/home" TMPDIR="$scratch/home" LANG=C.UTF-8 \
+    DUPLICATES_SKIP_LOG="$scratch/home/skips" DUPLICATES_SKIP_LABEL=removal_tests_unprivileged_wine \
     WINEPREFIX="$scratch/home/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$@"
 }
 as_user wineboot --init >/dev/null 2>&1
@@ -24,4 +25,7 @@ status=0
 as_user wine "$scratch/removal_tests.exe" --gtest_brief=1 --gtest_filter="${GTEST_FILTER_OVERRIDE:-Windows*:Attributes/*:Files/*}" || status=$?
 # The prefix's server saves it as it ends; only then does the folder go.
 as_user wineserver --wait
+if [ -n "${DUPLICATES_SKIP_LOG:-}" ] && [ -f "$scratch/home/skips" ]; then
+  cat "$scratch/home/skips" >>"$DUPLICATES_SKIP_LOG"
+fi
 exit $status

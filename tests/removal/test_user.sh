@@ -2,14 +2,13 @@
 # user: makes sure of root, runuser and the user "udalenie-tester", or exits
 # with the skip status.
 user=udalenie-tester
-skip=77
+source "$(dirname "${BASH_SOURCE[0]}")/../support/skip.sh"
 if [ "$(id -u)" -ne 0 ]; then
-  echo "not root: the suite's own run is already unprivileged"
-  exit $skip
+  skip "not root: the suite's own run is already unprivileged"
 fi
-command -v runuser >/dev/null || { echo "runuser is missing"; exit $skip; }
+command -v runuser >/dev/null || skip "runuser is missing"
 if ! id -u "$user" >/dev/null 2>&1; then
-  command -v useradd >/dev/null || { echo "useradd is missing"; exit $skip; }
+  command -v useradd >/dev/null || skip "useradd is missing"
   # The root suite, running beside this one, may make the same user first.
   useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user" ||
     id -u "$user" >/dev/null

@@ -24,6 +24,7 @@
 
 #include "modal_answerer.h"
 #include "oracle/simple_removal.h"
+#include "support/qt_skip.h"
 #include "window/application.h"
 #include "window/frm2.h"
 #include "window/run_progress_dialog.h"
@@ -642,7 +643,7 @@ private slots:
     // hang until the test lets them go. The program's own call hangs there,
     // not a stand-in.
     void cancelDuringAHungOpenOnADeadMount() {
-        if (geteuid() != 0 || !QFile::exists(QStringLiteral("/dev/fuse"))) QSKIP("needs root and /dev/fuse");
+        if (geteuid() != 0 || !QFile::exists(QStringLiteral("/dev/fuse"))) SKIP_CASE("needs root and /dev/fuse");
         QTemporaryDir work;
         QVERIFY(work.isValid());
         const QString data = work.filePath(QStringLiteral("data"));
@@ -661,7 +662,7 @@ private slots:
         });
         for (int tries = 0; tries < 100 && !QFile::exists(mounted + QStringLiteral("/ddd.txt")); ++tries) {
             if (server.state() == QProcess::NotRunning)
-                QSKIP(qPrintable("the FUSE folder can't be mounted: " + server.readAllStandardError()));
+                SKIP_CASE(qPrintable("the FUSE folder can't be mounted: " + server.readAllStandardError()));
             QTest::qWait(100);
         }
         QVERIFY2(QFile::exists(mounted + QStringLiteral("/ddd.txt")), "the FUSE folder did not come up");

@@ -30,6 +30,7 @@
 
 #include <unistd.h>
 
+#include "support/qt_skip.h"
 #include "window/frm2.h"
 
 using window::frm2;
@@ -392,7 +393,7 @@ private slots:
     // FUSE folder, uncached, notes the thread behind every request it gets
     // while the test types; none may be the window's.
     void completionNeverLooksAtFilesOnTheWindowsThread() {
-        if (geteuid() != 0 || !QFile::exists(QStringLiteral("/dev/fuse"))) QSKIP("needs root and /dev/fuse");
+        if (geteuid() != 0 || !QFile::exists(QStringLiteral("/dev/fuse"))) SKIP_CASE("needs root and /dev/fuse");
         QTemporaryDir work;
         QVERIFY(work.isValid());
         const QString data = work.filePath(QStringLiteral("data"));
@@ -410,7 +411,7 @@ private slots:
         });
         for (int tries = 0; tries < 100 && !QFile::exists(mounted + "/ddd.txt"); ++tries) {
             if (server.state() == QProcess::NotRunning)
-                QSKIP(qPrintable("the FUSE folder can't be mounted: " + server.readAllStandardError()));
+                SKIP_CASE(qPrintable("the FUSE folder can't be mounted: " + server.readAllStandardError()));
             QTest::qWait(100);
         }
         QVERIFY2(QFile::exists(mounted + "/ddd.txt"), "the FUSE folder did not come up");

@@ -5,7 +5,8 @@
 # Usage: wayland_start.sh PROGRAM
 set -euo pipefail
 program=$(realpath "$1")
-command -v weston >/dev/null || { echo "SKIP: weston is not installed"; exit 77; }
+source "$(dirname "$0")/../support/skip.sh"
+command -v weston >/dev/null || skip "weston is not installed"
 work=$(mktemp -d)
 weston_pid= program_pid=
 cleanup() {

@@ -5,7 +5,7 @@
 xvfb_pid= program_pid=
 x_wait_tenths=${x_wait_tenths:-300}
 fail() { echo "FAIL: $*" >&2; exit 1; }
-skip() { echo "SKIP: $*"; exit 77; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/skip.sh"
 
 windows_titled() { xdotool search --onlyvisible --name '^Удаление дублей$' 2>/dev/null || true; }
 # Until at least $1 windows titled like the program are on the screen.
