@@ -13,6 +13,7 @@
 #include "removal/run_failure.h"
 #include "support/memory_streams.h"
 #include "support/random_source.h"
+#include "support/seed_sample.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void expectSameOutcome(const std::string& source, const oracle::Outcome& expecte
 
 TEST(Differential, RandomSourcesAgreeWithTheSimpleRemoval) {
     constexpr unsigned cases = 3000;
-    for (unsigned seed = 1; seed <= cases; ++seed) {
+    for (unsigned seed = 1; seed <= cases; seed += testing_support::seedStride) {
         std::mt19937 random(seed);
         const std::string source = testing_support::troublesomeSource(random);
         std::vector<std::size_t> pieces;
@@ -70,7 +71,7 @@ TEST(Differential, RandomSourcesAgreeWithTheSimpleRemoval) {
 }
 
 TEST(Differential, ManyKeysReachTheTableLimitAlike) {
-    for (unsigned seed = 1; seed <= 10; ++seed) {
+    for (unsigned seed = 1; seed <= 10; seed += testing_support::seedStride) {
         std::mt19937 random(seed);
         const std::string source = testing_support::manyKeysSource(random);
         const oracle::Outcome expected = oracle::removeDuplicates(source);

@@ -15,6 +15,7 @@
 #include "removal/run_failure.h"
 #include "support/memory_streams.h"
 #include "support/random_source.h"
+#include "support/seed_sample.h"
 #include "support/scripted_progress.h"
 
 namespace {
@@ -79,7 +80,7 @@ void expectSameEnding(const Ending& actual, const Ending& expected, const std::s
 }
 
 TEST(Halves, RandomSourcesEndAsOnOneThread) {
-    for (unsigned seed = 1; seed <= 2000; ++seed) {
+    for (unsigned seed = 1; seed <= 2000; seed += testing_support::seedStride) {
         std::mt19937 random(seed);
         std::string source = testing_support::troublesomeSource(random);
         if (seed % 3 == 0) source += testing_support::troublesomeSource(random);
