@@ -1,10 +1,12 @@
 // The machine: its random source and its processors. Linux.
 
+#include <chrono>
 #include <fstream>
 #include <limits>
 #include <sched.h>
 #include <string>
 #include <sys/random.h>
+#include <thread>
 
 #include "removal/system/posix/retry.h"
 #include "removal/system/system.h"
@@ -23,6 +25,8 @@ bool randomBytes(void* buffer, std::size_t size) noexcept {
 }
 
 namespace {
+
+constexpr int idleLooks = 5;
 
 // Threads of the whole system ready to run at this moment, this one included;
 // none when that can't be told.
@@ -44,8 +48,19 @@ bool anotherProcessorIsIdle() noexcept {
     try {
         cpu_set_t usable;
         if (::sched_getaffinity(0, sizeof usable, &usable) != 0) return false;
-        const int runnable = runnableThreads();
-        return runnable > 0 && CPU_COUNT(&usable) - (runnable - 1) >= 2;
+        // One look catches, now and then, a kernel thread that runs for a
+        // moment: the writeback and journal threads after a file was written
+        // and synced (as the run before has just done), which made a quiet
+        // machine look busy. A program that keeps a processor busy is seen at
+        // every look; so a few looks a millisecond apart, and the first that
+        // finds a processor free decides.
+        for (int look = 0; look < idleLooks; ++look) {
+            if (look > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const int runnable = runnableThreads();
+            if (runnable <= 0) return false;
+            if (CPU_COUNT(&usable) - (runnable - 1) >= 2) return true;
+        }
+        return false;
     } catch (...) {
         return false;
     }
