@@ -5,10 +5,11 @@
 // --even-if-busy, also while the other processors are busy (the source's
 // bytes must still be in memory). It prints how many threads it took.
 //
-//   filter-bench [--method plain|sse2|avx2|avx512] [--two-threads [--even-if-busy]] SOURCE RESULT
+//   filter-bench [--method plain|sse2|avx2|avx512] [--read-block KIB] [--two-threads [--even-if-busy]] SOURCE RESULT
 //   filter-bench --methods      # the methods this CPU runs, widest last
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #ifdef _WIN32
@@ -24,7 +25,8 @@
 namespace {
 
 int usage() {
-    std::fputs("usage: filter-bench [--method plain|sse2|avx2|avx512] [--two-threads [--even-if-busy]] SOURCE RESULT\n"
+    std::fputs("usage: filter-bench [--method plain|sse2|avx2|avx512] [--read-block KIB] [--two-threads [--even-if-busy]] "
+               "SOURCE RESULT\n"
                "       filter-bench --methods\n",
                stderr);
     return 2;
@@ -55,6 +57,7 @@ int main(int argc, char* argv[]) {
     removal::ScanMethod method = removal::bestScanMethod();
     bool twoThreads = false;
     bool evenIfBusy = false;
+    std::size_t readBlock = 0;
     int first = 1;
     while (first + 2 < argc) {
         if (std::strcmp(argv[first], "--method") == 0 && first + 3 < argc) {
@@ -69,6 +72,11 @@ int main(int argc, char* argv[]) {
         } else if (std::strcmp(argv[first], "--two-threads") == 0) {
             twoThreads = true;
             first += 1;
+        } else if (std::strcmp(argv[first], "--read-block") == 0 && first + 3 < argc) {
+            const long kib = std::strtol(argv[first + 1], nullptr, 10);
+            if (kib < 4 || kib > (1L << 20)) return usage();
+            readBlock = static_cast<std::size_t>(kib) << 10;
+            first += 2;
         } else if (std::strcmp(argv[first], "--even-if-busy") == 0) {
             evenIfBusy = true;
             first += 1;
@@ -82,6 +90,7 @@ int main(int argc, char* argv[]) {
         settings.scanMethod = method;
         if (!twoThreads) settings.halves = removal::HalvingPolicy::never();
         if (evenIfBusy) settings.halves.needsAnIdleProcessor = false;
+        if (readBlock != 0) settings.sizes.readBlock = readBlock;
         removal::FilterRun run(settings);
         run.openSource(argv[first]);
         run.createResult(argv[first + 1]);
