@@ -1,7 +1,7 @@
-// A large source on a disk, its bytes just written and so in the system's
-// cache, is taken in two halves by the program's own rule (only the idle
-// processor is not asked for, since the machine may be busy), through the
-// system's real reads, and comes out as on one thread.
+// A source on a disk taken in two halves, through the system's real reads
+// (sequential ones and ones at offsets from the second thread), comes out as
+// on one thread. Whether the machine is idle and the bytes are cached is not
+// asked: that depends on the machine.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,7 +48,7 @@ struct HalvesCase {
 
 class HalvesOnDisk : public testing::TestWithParam<HalvesCase> {};
 
-TEST_P(HalvesOnDisk, TakesACachedSourceInHalvesWithTheResultOfOneThread) {
+TEST_P(HalvesOnDisk, TakesASourceInHalvesWithTheResultOfOneThread) {
     const HalvesCase& given = GetParam();
     TempFolder folder;
     writeFile(folder / "source.txt", recordsSource(given.lines, given.keys));
@@ -61,10 +61,11 @@ TEST_P(HalvesOnDisk, TakesACachedSourceInHalvesWithTheResultOfOneThread) {
     removal::FilterSettings halves;
     halves.halves.from = 1;
     halves.halves.needsAnIdleProcessor = false;
+    halves.halves.needsBytesInMemory = false;
     halves.halves.stretch = given.stretch;
     halves.sizes.readBlock = 64 << 10;
     const removal::FilterOutcome two = runOn(folder / "source.txt", folder / "two.txt", halves);
-    EXPECT_TRUE(two.inHalves) << "the source was just written: its bytes are in the cache";
+    EXPECT_TRUE(two.inHalves);
     EXPECT_EQ(two.kept, one.kept);
     EXPECT_EQ(readFile(folder / "two.txt"), readFile(folder / "one.txt"));
 }

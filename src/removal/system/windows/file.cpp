@@ -8,6 +8,7 @@
 #include <string>
 
 #include "removal/system/system.h"
+#include "removal/system/timed_samples.h"
 
 namespace removal::system {
 
@@ -40,11 +41,6 @@ namespace {
 
 // One call moves at most this much: ReadFile and WriteFile count in 32 bits.
 constexpr std::size_t largestTransfer = std::size_t{1} << 30;
-
-// Whether a source is in the cache: bytes sampled, and by how much more than
-// twice a read from the cache a read must take to count as one from a disk.
-constexpr std::uint64_t inMemorySamples = 64;
-constexpr LONGLONG slowerByMicroseconds = 50;
 
 OVERLAPPED at(std::uint64_t offset) noexcept {
     OVERLAPPED where{};
@@ -221,17 +217,10 @@ Error readAt(const File& file, std::uint64_t offset, char* buffer, std::size_t c
     return {};
 }
 
-// Windows can't say whether a file's bytes are in its cache, but the time a
-// read takes tells: a byte from the cache comes in microseconds, one from a
-// spinning disk in milliseconds, from a solid-state one in a tenth of one.
-// So a byte every 1/64 of the file is read and timed against a read that
-// surely comes from the cache (the first byte again, just read), which also
-// carries whatever a read costs here besides (under Wine a call to its
-// server: 30 to 90 microseconds on a busy machine, where a virtual disk
-// backed by its host's cache answered in 110). The first byte is the one the
-// run reads first anyway; the look ends at the second slow read, so a cold
-// disk loses at most one read away from where the run reads, and one read
-// held up by another program is forgiven.
+// Windows can't say whether a file's bytes are in its cache: the time that
+// reads of samples of it take tells (see TimedSamples). The first sample is
+// the first byte, which the run reads first anyway; read again, it gives the
+// time of a read from the cache.
 bool bytesInMemory(const File& file, std::uint64_t size) noexcept {
     LARGE_INTEGER frequency{};
     if (!::QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0) return false;
@@ -258,11 +247,11 @@ bool bytesInMemory(const File& file, std::uint64_t size) noexcept {
         if (ticks < 0) return false;
         if (ticks < cached) cached = ticks;
     }
-    const LONGLONG slow = 2 * cached + frequency.QuadPart * slowerByMicroseconds / 1000000;
-    int slowReads = first >= slow ? 1 : 0;
-    for (std::uint64_t k = 1; k < inMemorySamples; ++k) {
-        const LONGLONG ticks = timedRead(size / inMemorySamples * k);
-        if (ticks < 0 || (ticks >= slow && ++slowReads > 1)) return false;
+    TimedSamples samples(cached, frequency.QuadPart);
+    samples.take(first);
+    for (std::uint64_t k = 1; k < TimedSamples::samples; ++k) {
+        const LONGLONG ticks = timedRead(size / TimedSamples::samples * k);
+        if (ticks < 0 || !samples.take(ticks)) return false;
     }
     return true;
 }
