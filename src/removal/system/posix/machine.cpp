@@ -8,6 +8,7 @@
 #include <sys/random.h>
 #include <thread>
 
+#include "removal/system/posix/idle_looks.h"
 #include "removal/system/posix/retry.h"
 #include "removal/system/system.h"
 
@@ -25,8 +26,6 @@ bool randomBytes(void* buffer, std::size_t size) noexcept {
 }
 
 namespace {
-
-constexpr int idleLooks = 5;
 
 // Threads of the whole system ready to run at this moment, this one included;
 // none when that can't be told.
@@ -48,19 +47,8 @@ bool anotherProcessorIsIdle() noexcept {
     try {
         cpu_set_t usable;
         if (::sched_getaffinity(0, sizeof usable, &usable) != 0) return false;
-        // One look catches, now and then, a kernel thread that runs for a
-        // moment: the writeback and journal threads after a file was written
-        // and synced (as the run before has just done), which made a quiet
-        // machine look busy. A program that keeps a processor busy is seen at
-        // every look; so a few looks a millisecond apart, and the first that
-        // finds a processor free decides.
-        for (int look = 0; look < idleLooks; ++look) {
-            if (look > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            const int runnable = runnableThreads();
-            if (runnable <= 0) return false;
-            if (CPU_COUNT(&usable) - (runnable - 1) >= 2) return true;
-        }
-        return false;
+        return posix::anotherIdleAtSomeLook(CPU_COUNT(&usable), runnableThreads,
+                                            [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
     } catch (...) {
         return false;
     }
