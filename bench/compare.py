@@ -5,7 +5,11 @@ Markdown table with the targets checked. Run through bench/run.
 
 Each run's wall time and CPU time (user + system) are taken; ratios and
 targets use the medians of CPU time, which on a shared machine don't include
-the time spent waiting for a core that another program holds."""
+the time spent waiting for a core that another program holds.
+
+With --windows-bench, the Windows build of the same driver runs under Wine
+beside the Linux one on the same sources (its CPU time includes what Wine's
+server spent meanwhile), and a table of the two and their ratios follows."""
 import collections
 import argparse
 import os
@@ -23,6 +27,7 @@ AWK_PROGRAM = ('BEGIN{RS="\\r\\n";ORS="\\r\\n";FS=","} NR==1{print;next} '
 
 
 MEMORY_REPORT = None  # set in main: where GNU time writes the peak resident memory
+WINE_SERVER = None  # set in main with --windows-bench: the pid of the prefix's wine server
 
 
 Timing = collections.namedtuple("Timing", "wall cpu peak")
@@ -54,6 +59,44 @@ def timed(argv, stdout_path=None):
     return Timing(elapsed, usage.ru_utime + usage.ru_stime, peak)
 
 
+def cpu_seconds_of(pid):
+    """User + system time so far of a process that is not our child."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def wine_server_of(prefix):
+    """The pid of the wine server that serves `prefix`."""
+    wanted = b"WINEPREFIX=" + os.fsencode(prefix)
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/comm") as comm:
+                if not comm.read().startswith("wineserver"):  # wineserver64 on Debian
+                    continue
+            with open(f"/proc/{entry}/environ", "rb") as environ:
+                if wanted in environ.read().split(b"\0"):
+                    return int(entry)
+        except OSError:
+            continue
+    sys.exit(f"no wine server runs for the prefix {prefix}: start it with wineserver -p first")
+
+
+def wine_timed(argv):
+    """A run under Wine: its own time, and the CPU time that Wine's server
+    spent for it meanwhile (the system calls that Windows makes itself)."""
+    server_before = cpu_seconds_of(WINE_SERVER)
+    timing = timed(["wine", *argv])
+    return timing._replace(cpu=timing.cpu + cpu_seconds_of(WINE_SERVER) - server_before)
+
+
+def windows_path(path):
+    """A Linux path as the Windows program under Wine names it (drive Z: is /)."""
+    return "Z:" + os.path.abspath(path)
+
+
 def filter_command(filter_bench, method, source, result, *options):
     return lambda: timed([filter_bench, "--method", method, *options, source, result])
 
@@ -71,7 +114,11 @@ def with_other_core_busy(run):
     return busy_run
 
 
-def measure(source, work, filter_bench, methods, runs, light):
+WINDOWS_ONE = "Windows build under Wine, one thread"
+WINDOWS_TWO = "Windows build under Wine, two threads"
+
+
+def measure(source, work, filter_bench, methods, runs, light, windows_bench=None):
     """Every command once per round, rounds interleaved. The filter run with
     the method the program picks comes first and is the one compared; a light
     source (the crafted one) gets only that and wc -l."""
@@ -80,6 +127,13 @@ def measure(source, work, filter_bench, methods, runs, light):
     if not light:
         two = filter_command(filter_bench, best, source, os.path.join(work, "ours-two.txt"), "--two-threads")
         results["filter run, two threads"] = two
+        if windows_bench:
+            # The method it picks itself, as the program does.
+            results[WINDOWS_ONE] = lambda: wine_timed(
+                [windows_bench, windows_path(source), windows_path(os.path.join(work, "ours-windows.txt"))])
+            results[WINDOWS_TWO] = lambda: wine_timed(
+                [windows_bench, "--two-threads", windows_path(source),
+                 windows_path(os.path.join(work, "ours-windows-two.txt"))])
         results["filter run, one thread, other core busy"] = with_other_core_busy(
             filter_command(filter_bench, best, source, os.path.join(work, "ours-busy.txt")))
         results["filter run, two threads, other core busy"] = with_other_core_busy(
@@ -100,6 +154,8 @@ def measure(source, work, filter_bench, methods, runs, light):
     if not light:
         ours = open(os.path.join(work, "ours.txt"), "rb").read()
         others = ["mawk", "gawk", "ours-two", "ours-two-busy"] + [f"ours-{method}" for method in methods[:-1]]
+        if windows_bench:
+            others += ["ours-windows", "ours-windows-two"]
         for other in others:
             if open(os.path.join(work, other + ".txt"), "rb").read() != ours:
                 sys.exit(f"the filter run's result differs from {other}'s on {source}")
@@ -108,16 +164,37 @@ def measure(source, work, filter_bench, methods, runs, light):
             for name, runs_of in timings.items()}
 
 
+def print_windows_table(medians):
+    """The Windows build beside the Linux one, the same sources and results."""
+    print()
+    print("Windows build under Wine beside the Linux build (results byte-identical; Windows CPU includes Wine's server):")
+    print()
+    print("| source | threads | Linux wall s | Windows wall s | × (wall) | Linux CPU s | Windows CPU s | × (CPU) |")
+    print("|---|---|---:|---:|---:|---:|---:|---:|")
+    for label, result in medians.items():
+        if WINDOWS_ONE not in result:
+            continue
+        for threads, linux, windows in (("one", "filter run", WINDOWS_ONE),
+                                        ("two", "filter run, two threads", WINDOWS_TWO)):
+            ours, theirs = result[linux], result[windows]
+            print(f"| {label} | {threads} | {ours.wall:.3f} | {theirs.wall:.3f} | {theirs.wall / ours.wall:.2f} "
+                  f"| {ours.cpu:.3f} | {theirs.cpu:.3f} | {theirs.cpu / ours.cpu:.2f} |")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--filter-bench", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--methods", required=True, help="the scanning methods this CPU runs, widest last, by commas")
+    parser.add_argument("--windows-bench", help="the Windows build of the driver, run under Wine in the "
+                        "WINEPREFIX of the environment, whose server must already run (wineserver -p)")
     parser.add_argument("sources", nargs="+", help="LABEL=PATH")
     args = parser.parse_args()
-    global MEMORY_REPORT
+    global MEMORY_REPORT, WINE_SERVER
     MEMORY_REPORT = os.path.join(args.work, "memory")
+    if args.windows_bench:
+        WINE_SERVER = wine_server_of(os.environ["WINEPREFIX"])
 
     rows = []
     medians = {}
@@ -131,7 +208,8 @@ def main():
     for labelled in args.sources:
         label, path = labelled.split("=", 1)
         size_mb = os.path.getsize(path) / 1e6
-        result = measure(path, args.work, args.filter_bench, methods, args.runs, "crafted" in label)
+        result = measure(path, args.work, args.filter_bench, methods, args.runs, "crafted" in label,
+                         args.windows_bench)
         medians[label] = result
         wc = result["wc -l"].cpu
         mawk = result["mawk"].cpu if "mawk" in result else None
@@ -145,6 +223,9 @@ def main():
             print(f"| {label} | {name} | {timing.wall:.3f} | {timing.cpu:.3f} | {size_mb / timing.cpu:.0f} "
                   f"| {timing.peak / 1024:.1f} | {versus_wc} | {versus_mawk} |", flush=True)
         rows.append(label)
+
+    if args.windows_bench:
+        print_windows_table(medians)
 
     # The targets, where the sources for them were measured.
     checks = []
@@ -164,6 +245,11 @@ def main():
         checks.append(("other core busy: two threads no slower than one, within 10 % (wall, 1 GB, d = 10000)",
                        big["filter run, two threads, other core busy"].wall /
                        big["filter run, one thread, other core busy"].wall, 1.1, "le"))
+        if WINDOWS_ONE in big:
+            checks.append(("Windows under Wine within 1.5 × Linux, one thread (wall, 1 GB, d = 10000)",
+                           big[WINDOWS_ONE].wall / big["filter run"].wall, 1.5, "le"))
+            checks.append(("Windows under Wine within 1.5 × Linux, two threads (wall, 1 GB, d = 10000)",
+                           big[WINDOWS_TWO].wall / big["filter run, two threads"].wall, 1.5, "le"))
     if "1GB-d10000" in medians and "1GB-d100" in medians:
         checks.append(("d = 10000 within 1.2 × d = 100 (1 GB)",
                        ours("1GB-d10000").cpu / ours("1GB-d100").cpu, 1.2, "le"))

@@ -76,7 +76,7 @@ FilterOutcome filterSource(BlockSource& source, ByteSink& sink, KeyTable& keys, 
     }
     writer.flush();
     // A stop comes only at a line boundary: as at the end of the source.
-    return {keys.count(), flow == Flow::Stop};
+    return {keys.count(), flow == Flow::Stop, second.has_value()};
 }
 
 }  // namespace removal

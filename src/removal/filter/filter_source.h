@@ -31,6 +31,7 @@ struct FilterSettings {
 struct FilterOutcome {
     int kept = 0;            // n, the WP records written
     bool cancelled = false;  // stopped on request before the end of the source
+    bool inHalves = false;   // the second half went to a thread of its own
 };
 
 // The filter between any source and any sink of bytes: writes the header and

@@ -132,7 +132,7 @@ std::optional<std::uint64_t> startSecondHalf(BlockSource& source, std::uint64_t 
     RandomAccessSource* file = source.randomAccess();
     if (file == nullptr || !worthHalving(sourceSize, policy)) return std::nullopt;
     try {
-        if (!file->bytesInMemory()) return std::nullopt;
+        if (policy.needsBytesInMemory && !file->bytesInMemory()) return std::nullopt;
         // Not at the very end: a line feed there would belong to the first half.
         const std::optional<std::uint64_t> middle = afterReturnFrom(*file, sourceSize / 2);
         if (!middle || *middle >= sourceSize) return std::nullopt;

@@ -23,6 +23,9 @@ struct HalvingPolicy {
     // ...and, unless a test says otherwise, only while a processor that the
     // process may use stands idle besides its own.
     bool needsAnIdleProcessor = true;
+    // ...and, unless a test says otherwise, only while the source's bytes
+    // are in memory.
+    bool needsBytesInMemory = true;
     // The second half goes in stretches of about this many bytes, each cut
     // after a carriage return; the run's own thread can take over at any cut.
     std::uint64_t stretch = std::uint64_t{2} << 20;

@@ -1,11 +1,14 @@
 // The machine: its random source and its processors. Linux.
 
+#include <chrono>
 #include <fstream>
 #include <limits>
 #include <sched.h>
 #include <string>
 #include <sys/random.h>
+#include <thread>
 
+#include "removal/system/posix/idle_looks.h"
 #include "removal/system/posix/retry.h"
 #include "removal/system/system.h"
 
@@ -44,8 +47,8 @@ bool anotherProcessorIsIdle() noexcept {
     try {
         cpu_set_t usable;
         if (::sched_getaffinity(0, sizeof usable, &usable) != 0) return false;
-        const int runnable = runnableThreads();
-        return runnable > 0 && CPU_COUNT(&usable) - (runnable - 1) >= 2;
+        return posix::anotherIdleAtSomeLook(CPU_COUNT(&usable), runnableThreads,
+                                            [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
     } catch (...) {
         return false;
     }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "removal/system/system.h"
+#include "removal/system/timed_samples.h"
 
 namespace removal::system {
 
@@ -19,9 +20,13 @@ namespace windows {
 
 OpenFile& openFileOf(const File& file) noexcept { return *reinterpret_cast<OpenFile*>(file.handle()); }
 
+OpenFile::~OpenFile() {
+    if (atOffset != INVALID_HANDLE_VALUE) ::CloseHandle(atOffset);
+}
+
 Error adopt(HANDLE handle, File& file) {
     if (handle == INVALID_HANDLE_VALUE) return lastError();
-    auto* open = new (std::nothrow) OpenFile{handle, 0};
+    auto* open = new (std::nothrow) OpenFile(handle);
     if (open == nullptr) {
         ::CloseHandle(handle);
         return errorOfKind(ErrorKind::OutOfMemory);
@@ -55,6 +60,55 @@ Error readOnce(HANDLE handle, std::uint64_t offset, char* buffer, std::size_t ca
         return lastError();
     }
     got = read;
+    return {};
+}
+
+// Up to `capacity` bytes from the handle's file pointer, which moves on.
+Error readOn(HANDLE handle, char* buffer, std::size_t capacity, std::size_t& got) noexcept {
+    got = 0;
+    DWORD read = 0;
+    const auto part = static_cast<DWORD>(capacity < largestTransfer ? capacity : largestTransfer);
+    if (!::ReadFile(handle, buffer, part, &read, nullptr)) return lastError();
+    got = read;
+    return {};
+}
+
+Error movePointer(HANDLE handle, std::uint64_t offset) noexcept {
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    return ::SetFilePointerEx(handle, to, nullptr, FILE_BEGIN) ? Error{} : lastError();
+}
+
+// Sequential reads through the pointer; the pointer is put in its place
+// first where something else moved it.
+Error readSequentially(HANDLE handle, std::uint64_t offset, std::uint64_t& pointer, bool& pointerKnown, char* buffer,
+                       std::size_t capacity, std::size_t& got) noexcept {
+    got = 0;
+    if (!pointerKnown || pointer != offset) {
+        if (const Error error = movePointer(handle, offset)) return error;
+        pointer = offset;
+        pointerKnown = true;
+    }
+    const Error error = readOn(handle, buffer, capacity, got);
+    if (error) pointerKnown = false;
+    else pointer += got;
+    return error;
+}
+
+// The second handle of a file, for reads at offsets; opened at the first of
+// them. Its sharing lets in whatever the first handle's does (a writer the
+// first one shuts out stays out: every handle's sharing must allow it), and
+// keeps the first one's own writing and the move over a result possible.
+// Called with atOffsetLock held.
+Error handleForOffsets(OpenFile& open, HANDLE& handle) noexcept {
+    if (open.atOffset == INVALID_HANDLE_VALUE) {
+        const HANDLE reopened = ::ReOpenFile(open.handle, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                             FILE_FLAG_SEQUENTIAL_SCAN);
+        if (reopened == INVALID_HANDLE_VALUE) return lastError();
+        open.atOffset = reopened;
+        open.atOffsetPointerKnown = false;
+    }
+    handle = open.atOffset;
     return {};
 }
 
@@ -138,16 +192,24 @@ void adviseSequential(File&) noexcept {}  // said when the source was opened
 
 Error readSome(File& file, char* buffer, std::size_t capacity, std::size_t& got) noexcept {
     OpenFile& open = openFileOf(file);
-    const Error error = readOnce(open.handle, open.position, buffer, capacity, got);
+    const Error error =
+        readSequentially(open.handle, open.position, open.pointer, open.pointerKnown, buffer, capacity, got);
     open.position += got;
     return error;
 }
 
 Error readAt(const File& file, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got) noexcept {
     got = 0;
+    OpenFile& open = openFileOf(file);
+    const std::lock_guard<std::mutex> lock(open.atOffsetLock);
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    if (const Error error = handleForOffsets(open, handle)) return error;
+    // Reads at offsets come in runs of neighbouring ones (a stretch of the
+    // second half), which then take the cheaper sequential path too.
     while (got < capacity) {
         std::size_t part = 0;
-        if (const Error error = readOnce(openFileOf(file).handle, offset + got, buffer + got, capacity - got, part))
+        if (const Error error = readSequentially(handle, offset + got, open.atOffsetPointer, open.atOffsetPointerKnown,
+                                                 buffer + got, capacity - got, part))
             return error;
         if (part == 0) break;
         got += part;
@@ -155,9 +217,44 @@ Error readAt(const File& file, std::uint64_t offset, char* buffer, std::size_t c
     return {};
 }
 
-// Windows can't tell cheaply whether a file's bytes are in its cache: the
-// run stays on one thread.
-bool bytesInMemory(const File&, std::uint64_t) noexcept { return false; }
+// Windows can't say whether a file's bytes are in its cache: the time that
+// reads of samples of it take tells (see TimedSamples). The first sample is
+// the first byte, which the run reads first anyway; read again, it gives the
+// time of a read from the cache.
+bool bytesInMemory(const File& file, std::uint64_t size) noexcept {
+    LARGE_INTEGER frequency{};
+    if (!::QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0) return false;
+    OpenFile& open = openFileOf(file);
+    const std::lock_guard<std::mutex> lock(open.atOffsetLock);
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    if (handleForOffsets(open, handle)) return false;
+    open.atOffsetPointerKnown = false;  // a read at an offset moves it
+    // Ticks of one read of a byte at `offset`; negative when it fails.
+    const auto timedRead = [&](std::uint64_t offset) -> LONGLONG {
+        char byte;
+        std::size_t got = 0;
+        LARGE_INTEGER before{}, after{};
+        ::QueryPerformanceCounter(&before);
+        if (readOnce(handle, offset, &byte, 1, got)) return -1;
+        ::QueryPerformanceCounter(&after);
+        return after.QuadPart - before.QuadPart;
+    };
+    const LONGLONG first = timedRead(0);
+    if (first < 0) return false;
+    LONGLONG cached = first;
+    for (int again = 0; again < 3; ++again) {
+        const LONGLONG ticks = timedRead(0);
+        if (ticks < 0) return false;
+        if (ticks < cached) cached = ticks;
+    }
+    TimedSamples samples(cached, frequency.QuadPart);
+    samples.take(first);
+    for (std::uint64_t k = 1; k < TimedSamples::samples; ++k) {
+        const LONGLONG ticks = timedRead(size / TimedSamples::samples * k);
+        if (ticks < 0 || !samples.take(ticks)) return false;
+    }
+    return true;
+}
 
 // The result was opened without write sharing: it is this program's alone already.
 Error lockExclusively(File&) noexcept { return {}; }
@@ -165,14 +262,17 @@ Error lockExclusively(File&) noexcept { return {}; }
 // The source is opened with read sharing only: nobody writes it meanwhile.
 Error lockShared(File&) noexcept { return {}; }
 
+// Writes at an offset move a synchronous handle's pointer too.
 Error writeAll(File& file, const char* data, std::size_t size, std::size_t& written) noexcept {
     OpenFile& open = openFileOf(file);
+    open.pointerKnown = false;
     const Error error = writeAllFrom(open.handle, open.position, data, size, written);
     open.position += written;
     return error;
 }
 
 Error writeAllAt(File& file, std::uint64_t offset, const char* data, std::size_t size, std::size_t& written) noexcept {
+    openFileOf(file).pointerKnown = false;
     return writeAllFrom(openFileOf(file).handle, offset, data, size, written);
 }
 

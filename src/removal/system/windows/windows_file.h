@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 #include "removal/system/system.h"
@@ -15,9 +16,31 @@ namespace removal::system::windows {
 // An open file: its handle, and the position of sequential reads and
 // writes, kept here rather than in the handle, so that reads at offsets
 // from other threads never move it.
+//
+// Sequential reads go through the handle's own file pointer while it stands
+// at `position`: under Wine a read at an explicit offset costs about twice
+// what a plain one does (0.40 against 0.18 s per GB in 256 KiB reads), on
+// Windows the same. Reads at offsets, which may come from other threads, go
+// through a second handle of their own, so the first one's pointer is never
+// moved behind the sequential reader's back.
 struct OpenFile {
+    explicit OpenFile(HANDLE opened) noexcept : handle(opened) {}
+    ~OpenFile();
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
     HANDLE handle = INVALID_HANDLE_VALUE;
     std::uint64_t position = 0;
+    // Where `handle`'s file pointer stands, while that is known.
+    std::uint64_t pointer = 0;
+    bool pointerKnown = true;
+
+    // The handle for reads at offsets, opened at the first of them, with
+    // where its pointer stands; one reader at a time.
+    std::mutex atOffsetLock;
+    HANDLE atOffset = INVALID_HANDLE_VALUE;
+    std::uint64_t atOffsetPointer = 0;
+    bool atOffsetPointerKnown = false;
 };
 
 OpenFile& openFileOf(const File& file) noexcept;
