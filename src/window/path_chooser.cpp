@@ -107,9 +107,20 @@ void PathChooser::choose() {
     const QFileInfo typed(QDir::current(), text);
     const bool folderThere = !text.isEmpty() && typed.absoluteDir().exists();
     dialog.setDirectory(folderThere ? typed.absolutePath() : QDir::currentPath());
-    dialog.setNameFilters({QString::fromUtf8("Текстовые файлы (*.txt)"), QString::fromUtf8("Все файлы (*)")});
+    const QString textFiles = QString::fromUtf8("Текстовые файлы (*.txt)");
+    const QString allFiles = QString::fromUtf8("Все файлы (*)");
+    dialog.setNameFilters({textFiles, allFiles});
     // A name that isn't .txt shows with all files.
-    if (!text.endsWith(QLatin1String(".txt"))) dialog.selectNameFilter(QString::fromUtf8("Все файлы (*)"));
+    if (!text.endsWith(QLatin1String(".txt"))) dialog.selectNameFilter(allFiles);
+    // A result named under the text files' filter is a text file: ".txt"
+    // is added to a name typed without an extension.
+    if (!source) {
+        const auto suffixFor = [&dialog, textFiles](const QString& filter) {
+            dialog.setDefaultSuffix(filter == textFiles ? QStringLiteral("txt") : QString());
+        };
+        suffixFor(dialog.selectedNameFilter());
+        connect(&dialog, &QFileDialog::filterSelected, &dialog, suffixFor);
+    }
     // The field's own name, selected, to keep or to type over.
     if (folderThere && !typed.fileName().isEmpty()) dialog.selectFile(typed.fileName());
     letColumnsFit(dialog);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCompleter>
+#include <QScopeGuard>
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -155,6 +156,8 @@ private slots:
                                                                  << QString::fromUtf8("папка/вложенный.txt");
             QTest::newRow(qPrintable(field + "a folder")) << index << QString::fromUtf8("па")
                                                           << QString::fromUtf8("папка");
+            QTest::newRow(qPrintable(field + "in the home folder")) << index << QStringLiteral("~/dd")
+                                                                    << QStringLiteral("~/ddd.txt");
         }
     }
     void completionOffersFileNames() {
@@ -170,6 +173,10 @@ private slots:
         }
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(folder.path()));
+        // "~" is the folder for this case alone.
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(folder.path()));
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
         frm2 window;
         window.show();
         window.activateWindow();
@@ -292,8 +299,13 @@ private slots:
         QCOMPARE(popupShows, 0);
         QVERIFY(!completer->popup()->isVisible());
 
-        field->undo();
+        // Ctrl+Z brings the old text back, and offers nothing for it either.
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(field->text(), QStringLiteral("ddd.txt"));
+        QCOMPARE(popupShows, 0);
+        QTRY_VERIFY(files->rowCount(files->index(folder.path())) > 0);
+        QApplication::processEvents();
+        QVERIFY2(!completer->popup()->isVisible(), "Ctrl+Z opened the list of names");
         // Typing still completes afterwards.
         field->setFocus();
         field->end(false);
@@ -466,6 +478,10 @@ private slots:
         QTest::newRow("result, a new name") << 1 << "%1/plain.txt" << "%1/new.txt" << "%1/new.txt" << false;
         QTest::newRow("source, Ctrl+O") << 0 << "%1/plain.txt" << "%1/second.txt" << "%1/second.txt" << true;
         QTest::newRow("result, Ctrl+O") << 1 << "%1/plain.txt" << "%1/new.txt" << "%1/new.txt" << true;
+        // Under "Текстовые файлы (*.txt)" a name typed without an extension
+        // is a text file's; under "Все файлы (*)" it stays as typed.
+        QTest::newRow("result, the text filter adds .txt") << 1 << "%1/plain.txt" << "%1/new" << "%1/new.txt" << false;
+        QTest::newRow("result, all files add nothing") << 1 << "%1/plain.dat" << "%1/new" << "%1/new" << false;
     }
     void contextMenuChoosesAFile() {
         QFETCH(int, index);
