@@ -399,6 +399,63 @@ private slots:
         QCOMPARE(window.pathText(index), field->text().toStdString());
     }
 
+    // Ctrl+O with a field naming a file on a share that stopped answering:
+    // the dialog comes up at once, in the working folder, while the share
+    // still hangs (a FUSE folder whose stat() and open() wait for the test).
+    void chooserOpensAtOnceWhenTheTypedShareHangs() {
+        if (geteuid() != 0 || !QFile::exists(QStringLiteral("/dev/fuse"))) QSKIP("needs root and /dev/fuse");
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString data = work.filePath(QStringLiteral("data"));
+        const QString mounted = work.filePath(QStringLiteral("mounted"));
+        const QString control = work.filePath(QStringLiteral("control"));
+        QVERIFY(QDir().mkpath(data + QStringLiteral("/share")) && QDir().mkpath(mounted) && QDir().mkpath(control));
+        QFile(data + QStringLiteral("/share/ddd.txt")).open(QIODevice::WriteOnly);
+
+        QProcess server;
+        server.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        server.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(HANGING_MOUNT), data, mounted, control});
+        const auto unmount = qScopeGuard([&] {
+            QFile(control + QStringLiteral("/released")).open(QIODevice::WriteOnly);
+            QProcess::execute(QStringLiteral("umount"), {mounted});
+            if (!server.waitForFinished(10000)) server.kill();
+        });
+        for (int tries = 0; tries < 100 && !QFile::exists(mounted + "/share/ddd.txt"); ++tries) {
+            if (server.state() == QProcess::NotRunning)
+                QSKIP(qPrintable("the FUSE folder can't be mounted: " + server.readAllStandardError()));
+            QTest::qWait(100);
+        }
+        QVERIFY2(QFile::exists(mounted + "/share/ddd.txt"), "the FUSE folder did not come up");
+        QVERIFY(QFile(control + QStringLiteral("/armed")).open(QIODevice::WriteOnly));
+
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+        frm2 window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QLineEdit* field = window.txtBox[0];
+        field->setText(mounted + QStringLiteral("/share/ddd.txt"));
+        QString seenFolder;
+        bool stillHung = false;
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            seenFolder = dialog->directory().absolutePath();
+            stillHung = !QFile::exists(control + QStringLiteral("/released"));
+            dialog->reject();
+        });
+        answerer.start(10);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_O, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!seenFolder.isEmpty(), 30000);
+        QCOMPARE(seenFolder, folder.path());
+        QVERIFY(stillHung);
+        QCOMPARE(field->text(), mounted + QStringLiteral("/share/ddd.txt"));
+    }
+
     // Completion looks at the file system only from the model's own thread,
     // so a slow or dead mount can delay the offer but never the window. A
     // FUSE folder, uncached, notes the thread behind every request it gets
