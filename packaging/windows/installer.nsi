@@ -11,19 +11,77 @@ RequestExecutionLevel user
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${ID}"
 !define SHORTCUT "$SMPROGRAMS\${NAME}.lnk"
 
-Name "${NAME}"
+; Quoted, the name reads right in every phrase the pages build around it
+; ("Выберите папку для установки «Удаление дублей»").
+Name "«${NAME}»"
+Caption "Установка программы «${NAME}»"
+UninstallCaption "Удаление программы «${NAME}»"
+; No line naming the installer's maker in the pages' footer.
+BrandingText " "
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\udalenie-dubley"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 
 !include "MUI2.nsh"
+!include "LogicLib.nsh"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_DIRECTORYPAGE_TEXT_TOP "Программа «${NAME}» будет установлена в эту папку. Чтобы выбрать другую, нажмите $\"Обзор...$\"."
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+; The last page can start the program, in the folder its menu entry starts it in.
+!define MUI_FINISHPAGE_TITLE "Программа «${NAME}» установлена"
+!define MUI_FINISHPAGE_TEXT "Она есть в меню $\"Пуск$\". Нажмите $\"Готово$\", чтобы закрыть установку."
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "Запустить программу «${NAME}»"
+!define MUI_FINISHPAGE_RUN_FUNCTION startProgram
+!insertmacro MUI_PAGE_FINISH
+!define MUI_PAGE_HEADER_TEXT "Удаление программы"
+!define MUI_PAGE_HEADER_SUBTEXT "Программа «${NAME}» будет удалена с этого компьютера."
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Russian"
+
+Function startProgram
+  SetOutPath "$DOCUMENTS"
+  Exec '"$INSTDIR\udalenie-dubley.exe"'
+FunctionEnd
+
+; A running copy of the program would keep its file: each one is asked to
+; close (as its close box does) and given up to 10 s to end; the user may
+; close it by hand or stop. Silently, it is only asked.
+!define WINDOW_CLASS "UdalenieDubley.frm2"
+!macro closeRunningProgram un
+Function ${un}closeRunningProgram
+  FindWindow $0 "${WINDOW_CLASS}"
+  ${If} $0 == 0
+    Return
+  ${EndIf}
+  ${IfNot} ${Silent}
+    MessageBox MB_OKCANCEL|MB_ICONQUESTION "Программа «${NAME}» запущена. Закрыть её и продолжить?" /SD IDOK IDOK +2
+    Quit
+  ${EndIf}
+  StrCpy $1 0
+  ${Do}
+    FindWindow $0 "${WINDOW_CLASS}"
+    ${If} $0 == 0
+      Return
+    ${EndIf}
+    ${If} $1 == 0
+      SendMessage $0 ${WM_CLOSE} 0 0 /TIMEOUT=2000
+    ${EndIf}
+    Sleep 100
+    IntOp $1 $1 + 1
+    ${If} $1 >= 100
+      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Программа «${NAME}» ещё работает. Закройте её и нажмите $\"Повтор$\"." /SD IDCANCEL IDRETRY +2
+      Quit
+      StrCpy $1 0
+    ${EndIf}
+  ${Loop}
+FunctionEnd
+!macroend
+!insertmacro closeRunningProgram ""
+!insertmacro closeRunningProgram "un."
 
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey /LANG=${LANG_RUSSIAN} "ProductName" "${NAME}"
@@ -34,6 +92,7 @@ VIAddVersionKey /LANG=${LANG_RUSSIAN} "CompanyName" "The Udalenie Dubley develop
 VIAddVersionKey /LANG=${LANG_RUSSIAN} "LegalCopyright" "© The Udalenie Dubley developers"
 
 Section
+  Call closeRunningProgram
   SetOutPath "$INSTDIR"
   File "/oname=udalenie-dubley.exe" "${PROGRAM}"
   File "/oname=readme.txt" "${README}"
@@ -57,6 +116,7 @@ Section
 SectionEnd
 
 Section "Uninstall"
+  Call un.closeRunningProgram
   Delete "${SHORTCUT}"
   Delete "$INSTDIR\udalenie-dubley.exe"
   Delete "$INSTDIR\readme.txt"

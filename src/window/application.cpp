@@ -1,11 +1,15 @@
 #include "window/application.h"
 
+#include <QAccessible>
+#include <QAccessibleObject>
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
 #include <cstdlib>
+
+#include "window/frm2.h"
 
 namespace window {
 
@@ -23,7 +27,27 @@ QIcon applicationIcon() {
     return icon;
 }
 
+namespace {
+
+// Screen readers name the program by its application object, which Qt names
+// after the executable. The program's name is its title; the executable's
+// name stays the window class the desktop entry matches.
+class TitledApplication : public QAccessibleApplication {
+public:
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name) return QString::fromUtf8(applicationTitle);
+        return QAccessibleApplication::text(kind);
+    }
+};
+
+QAccessibleInterface* titledApplication(const QString& /*className*/, QObject* object) {
+    return object != nullptr && object == QCoreApplication::instance() ? new TitledApplication : nullptr;
+}
+
+}  // namespace
+
 void setApplicationIdentity(QApplication& application) {
+    QAccessible::installFactory(titledApplication);
     application.setWindowIcon(applicationIcon());
     QGuiApplication::setDesktopFileName(QLatin1String(applicationId));
 }

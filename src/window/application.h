@@ -12,7 +12,8 @@ inline constexpr char applicationId[] = "org.wpdedup.udalenie_dubley";
 // The program's icon, built into it.
 QIcon applicationIcon();
 
-// Names the program to the desktop: its icon and its desktop entry.
+// Names the program to the desktop: its icon, its desktop entry and, for
+// screen readers, its title.
 void setApplicationIdentity(QApplication& application);
 
 // Loads Qt's own Russian texts, so that standard buttons read "Да" and "Нет".

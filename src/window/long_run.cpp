@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -42,20 +44,39 @@ bool isUserInput(QEvent::Type type) {
 }
 
 // While it lives, a window and its controls take no user input: a second run
-// can't start and the fields can't change. Painting goes on.
+// can't start and the fields can't change. Painting goes on. Once the
+// progress dialog is up, a click on the window (which activates it) gives
+// the dialog its place back, and Escape pressed there still cancels.
 class InputBlock : public QObject {
 public:
-    explicit InputBlock(QWidget& window) : window_(window) { QCoreApplication::instance()->installEventFilter(this); }
+    InputBlock(QWidget& window, std::function<QWidget*()> dialog) : window_(window), dialog_(std::move(dialog)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
     ~InputBlock() override { QCoreApplication::instance()->removeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        return isUserInput(event->type()) && watched->isWidgetType() &&
-               static_cast<QWidget*>(watched)->window() == &window_;
+        if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != &window_) return false;
+        if (QWidget* dialog = dialog_()) {
+            if (event->type() == QEvent::WindowActivate && watched == &window_) {
+                QPointer<QWidget> shown(dialog);
+                QTimer::singleShot(0, dialog, [shown] {
+                    if (!shown) return;
+                    shown->raise();
+                    shown->activateWindow();
+                });
+            }
+            if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(dialog, &escape);
+            }
+        }
+        return isUserInput(event->type());
     }
 
 private:
     QWidget& window_;
+    std::function<QWidget*()> dialog_;
 };
 
 }  // namespace
@@ -72,7 +93,7 @@ LongRun::LongRun(QWidget& window, WaitCursor* waitCursor, const LongRunTiming& t
 LongRun::~LongRun() { takeDialogDown(); }
 
 void LongRun::run(const std::function<void(removal::RunProgress&)>& work) {
-    InputBlock inputBlock(window_);
+    InputBlock inputBlock(window_, [this]() -> QWidget* { return dialog_.data(); });
     started_ = timing_.now();
     QTimer lookTimer;
     connect(&lookTimer, &QTimer::timeout, this, &LongRun::look);

@@ -1,6 +1,11 @@
 #include "window/path_chooser.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
+#include <thread>
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -64,6 +69,32 @@ void letColumnsFit(QFileDialog& dialog) {
     });
 }
 
+// How long the window waits for a typed path's folder to answer before the
+// dialog opens elsewhere: a local disk answers at once, a share that stopped
+// answering never does.
+constexpr std::chrono::milliseconds patienceWithTheTypedFolder{500};
+
+struct TypedPlace {
+    bool folderThere = false;
+};
+
+// The typed path's folder and the file itself, looked at on a thread of their
+// own: a share that stopped answering holds that thread, never the window's.
+// Nothing when they don't answer in time; the thread is left to its call.
+std::optional<TypedPlace> lookAtTypedPath(const QFileInfo& typed) {
+    auto answer = std::make_shared<std::promise<TypedPlace>>();
+    std::future<TypedPlace> answered = answer->get_future();
+    std::thread([answer, folder = typed.absolutePath(), file = typed.absoluteFilePath()] {
+        TypedPlace place;
+        place.folderThere = QFileInfo(folder).isDir();
+        // The dialog looks at the named file too, as it selects it.
+        if (place.folderThere) (void)QFileInfo::exists(file);
+        answer->set_value(place);
+    }).detach();
+    if (answered.wait_for(patienceWithTheTypedFolder) != std::future_status::ready) return std::nullopt;
+    return answered.get();
+}
+
 }  // namespace
 
 PathChooser::PathChooser(QLineEdit* field, PathRole role) : QObject(field), field_(field), role_(role) {
@@ -105,11 +136,23 @@ void PathChooser::choose() {
     QString text = field_->text();
     if (text.startsWith(QLatin1String("~/"))) text = QDir::homePath() + text.mid(1);  // as the removal takes it
     const QFileInfo typed(QDir::current(), text);
-    const bool folderThere = !text.isEmpty() && typed.absoluteDir().exists();
+    const std::optional<TypedPlace> place = text.isEmpty() ? std::nullopt : lookAtTypedPath(typed);
+    const bool folderThere = place && place->folderThere;
     dialog.setDirectory(folderThere ? typed.absolutePath() : QDir::currentPath());
-    dialog.setNameFilters({QString::fromUtf8("Текстовые файлы (*.txt)"), QString::fromUtf8("Все файлы (*)")});
+    const QString textFiles = QString::fromUtf8("Текстовые файлы (*.txt)");
+    const QString allFiles = QString::fromUtf8("Все файлы (*)");
+    dialog.setNameFilters({textFiles, allFiles});
     // A name that isn't .txt shows with all files.
-    if (!text.endsWith(QLatin1String(".txt"))) dialog.selectNameFilter(QString::fromUtf8("Все файлы (*)"));
+    if (!text.endsWith(QLatin1String(".txt"))) dialog.selectNameFilter(allFiles);
+    // A result named under the text files' filter is a text file: ".txt"
+    // is added to a name typed without an extension.
+    if (!source) {
+        const auto suffixFor = [&dialog, textFiles](const QString& filter) {
+            dialog.setDefaultSuffix(filter == textFiles ? QStringLiteral("txt") : QString());
+        };
+        suffixFor(dialog.selectedNameFilter());
+        connect(&dialog, &QFileDialog::filterSelected, &dialog, suffixFor);
+    }
     // The field's own name, selected, to keep or to type over.
     if (folderThere && !typed.fileName().isEmpty()) dialog.selectFile(typed.fileName());
     letColumnsFit(dialog);

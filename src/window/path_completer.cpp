@@ -4,6 +4,7 @@
 #include <QAbstractFileIconProvider>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -32,6 +33,9 @@ public:
     }
 };
 
+// "~/" names the home folder in a run; so it does here.
+bool startsAtHome(const QString& path) { return path.startsWith(QLatin1String("~/")); }
+
 }  // namespace
 
 PathCompleter::PathCompleter(QLineEdit* field) : QCompleter(field), field_(field) {
@@ -51,6 +55,7 @@ PathCompleter::PathCompleter(QLineEdit* field) : QCompleter(field), field_(field
     field->setCompleter(this);
 
     connect(field, &QLineEdit::textEdited, this, &PathCompleter::typed);
+    field->installEventFilter(this);
     connect(files_, &QFileSystemModel::directoryLoaded, this, &PathCompleter::folderArrived);
     // The tree's top ("/") comes without directoryLoaded.
     connect(files_, &QFileSystemModel::rowsInserted, this, [this](const QModelIndex& parent) {
@@ -61,6 +66,8 @@ PathCompleter::PathCompleter(QLineEdit* field) : QCompleter(field), field_(field
 // The model knows absolute paths only: a relative one is taken in the
 // working folder, as the removal will take it.
 QStringList PathCompleter::splitPath(const QString& path) const {
+    if (matchNothing_) return {QStringLiteral("/"), QString(QChar(0))};  // no name holds a NUL
+    if (startsAtHome(path)) return QCompleter::splitPath(QDir::homePath() + path.mid(1));  // as the removal takes it
     if (path.isEmpty() || !QDir::isRelativePath(path)) return QCompleter::splitPath(path);
     return QCompleter::splitPath(workingFolderPrefix() + path);
 }
@@ -68,9 +75,33 @@ QStringList PathCompleter::splitPath(const QString& path) const {
 // What was typed relative stays relative.
 QString PathCompleter::pathFromIndex(const QModelIndex& index) const {
     const QString path = QCompleter::pathFromIndex(index);
+    if (startsAtHome(completionPrefix())) {
+        const QString home = QDir::homePath();
+        if (path.startsWith(home + QLatin1Char('/'))) return QLatin1Char('~') + path.mid(home.size());
+        return path;
+    }
     if (!QDir::isRelativePath(completionPrefix())) return path;
     const QString folder = workingFolderPrefix();
     return path.startsWith(folder) ? path.mid(folder.size()) : QDir::current().relativeFilePath(path);
+}
+
+// Undo and Redo bring back a text, they don't type one: no offer for it.
+// (The completer's own filter sees the keys only while its popup is up.)
+bool PathCompleter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_ && event->type() == QEvent::KeyPress && !field_->isReadOnly()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool undo = key->matches(QKeySequence::Undo);
+        if (undo || key->matches(QKeySequence::Redo)) {
+            // The box offers after every edit; while this one is made, the
+            // offer matches nothing, and so shows nothing.
+            matchNothing_ = true;
+            undo ? field_->undo() : field_->redo();
+            matchNothing_ = false;
+            typed_.clear();
+            return true;
+        }
+    }
+    return QCompleter::eventFilter(watched, event);
 }
 
 void PathCompleter::typed(const QString& text) {

@@ -23,6 +23,9 @@ public:
     QStringList splitPath(const QString& path) const override;
     QString pathFromIndex(const QModelIndex& index) const override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void typed(const QString& text);
     void requestFoldersOf(const QString& text);
@@ -30,6 +33,7 @@ private:
 
     QLineEdit* field_;
     QFileSystemModel* files_;
+    bool matchNothing_ = false;  // set while Undo or Redo edits the field
     QString typed_;  // the text as the user last typed it; offers are for that text only
 };
 

@@ -12,7 +12,8 @@ inline constexpr wchar_t applicationTitle[] = L"Удаление дублей";
 // A modal message box with the single button OK and no icon.
 void showInfoBox(HWND owner, const std::wstring& text);
 
-// A modal question with the buttons "Да" and "Нет", in Russian whatever the
+// A modal question with the buttons "Да" and "Нет" (with their letters, as
+// Windows' own Yes and No have), in Russian whatever the
 // language of Windows; "Да" is the default and Escape answers "Нет".
 // True for "Да".
 bool askYesNoBox(HWND owner, const std::wstring& text);

@@ -9,12 +9,28 @@ namespace {
 
 thread_local std::vector<HWND> dialogWindows;
 
-bool isPlainPushButton(HWND control) {
+bool isPushButton(HWND control) {
     if (control == nullptr) return false;
     wchar_t className[16]{};
     ::GetClassNameW(control, className, 16);
     if (::lstrcmpiW(className, L"Button") != 0) return false;
-    return (::GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK) == BS_PUSHBUTTON;
+    const LONG type = ::GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK;
+    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
+// The button Enter may press in this window: the one it names as its
+// default, if any (a plain window answers no default at all).
+bool isWindowsDefault(HWND root, HWND button) {
+    const LRESULT answer = ::SendMessageW(root, DM_GETDEFID, 0, 0);
+    return HIWORD(answer) == DC_HASDEFID && LOWORD(answer) == ::GetDlgCtrlID(button);
+}
+
+// Tab onto a push button makes it look like the default button, as in a
+// dialog; where the window has none, it stays plain.
+void keepPlain(HWND root, HWND focus) {
+    if (!isPushButton(focus) || isWindowsDefault(root, focus)) return;
+    if ((::GetWindowLongW(focus, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+        ::SendMessageW(focus, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
 }
 
 }  // namespace
@@ -26,9 +42,16 @@ void removeDialogKeys(HWND window) { std::erase(dialogWindows, window); }
 void dispatch(MSG& message) {
     const HWND root = message.hwnd != nullptr ? ::GetAncestor(message.hwnd, GA_ROOT) : nullptr;
     if (root != nullptr && std::ranges::find(dialogWindows, root) != dialogWindows.end()) {
-        if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && isPlainPushButton(::GetFocus()))
+        // Moving the focus with Tab restyles the button it lands on as a
+        // default one, so the style alone can't tell: ask the window.
+        const HWND focus = ::GetFocus();
+        if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && isPushButton(focus) &&
+            !isWindowsDefault(root, focus))
             return;
-        if (::IsDialogMessageW(root, &message)) return;
+        if (::IsDialogMessageW(root, &message)) {
+            keepPlain(root, ::GetFocus());
+            return;
+        }
     }
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);

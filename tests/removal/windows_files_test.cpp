@@ -276,6 +276,29 @@ TEST(WindowsReadOnlyResult, IsNotWritten) {
     setAttributes(folder / "ddd_new.txt", FILE_ATTRIBUTE_NORMAL);
 }
 
+// A result another program holds without sharing it is told as the program
+// tells it everywhere, not in the system's terse words.
+TEST(WindowsHeldResult, IsTakenByAnotherProgram) {
+    const struct {
+        DWORD access, sharing;
+    } holds[] = {{GENERIC_READ, 0}, {GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE}};
+    for (const auto& hold : holds) {
+        TempFolder folder;
+        writeFile(folder / "ddd.txt", sampleSource);
+        writeFile(folder / "ddd_new.txt", "old");
+        OtherHandle held(folder / "ddd_new.txt", hold.access, hold.sharing);
+        ASSERT_TRUE(held.isOpen());
+        FakeView view;
+        view.texts[0] = utf8(folder / "ddd.txt");
+        view.texts[1] = utf8(folder / "ddd_new.txt");
+        view.checkState = 1;
+        const testing_support::CommandOutcome outcome = runCatchingFailure(view);
+        EXPECT_EQ(outcome.failure, FailureKind::ResultNotCreatable) << outcome.description;
+        EXPECT_NE(outcome.description.find("файл занят другой программой"), std::string::npos)
+            << hold.access << ": " << outcome.description;
+    }
+}
+
 // The system's texts come in UTF-8, whatever Windows' language.
 TEST(WindowsErrorText, IsUtf8OfTheSystemsMessage) {
     for (const DWORD code : {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_DISK_FULL}) {

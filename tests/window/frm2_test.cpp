@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -62,6 +63,15 @@ private slots:
     void init() {
         QFile::remove(result());
         writeAll(source(), sampleSource);
+    }
+
+    // Screen readers name the program as its window does, not after the
+    // executable.
+    void screenReadersNameTheProgramByItsTitle() {
+        window::setApplicationIdentity(*qApp);
+        QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+        QVERIFY(application != nullptr);
+        QCOMPARE(application->text(QAccessible::Name), QStringLiteral("Удаление дублей"));
     }
 
     void twipsRoundToTheNearestPixel_data() {

@@ -398,11 +398,22 @@ private slots:
         QCOMPARE(answerer.seen.size(), 1);
     }
 
+    // A click on the window during a run activates it, as a desktop does;
+    // Escape then goes wherever the keyboard is.
+    static void escapeAfterAClickOnTheWindow(QWidget* window) {
+        QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(5, 5));
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        QWidget* keyboard = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window;
+        QTest::keyClick(keyboard, Qt::Key_Escape);
+    }
+
     void cancelEndsTheRunWithAPrefixAndTheProgramGoesOn_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("button") << "button";
         QTest::newRow("Escape") << "Escape";
         QTest::newRow("closing the dialog") << "close";
+        QTest::newRow("Escape after a click on the window") << "click, Escape";
     }
     void cancelEndsTheRunWithAPrefixAndTheProgramGoesOn() {
         QFETCH(QString, how);
@@ -421,6 +432,8 @@ private slots:
                                 QTest::mouseClick(dialog->cancel, Qt::LeftButton);
                             else if (how == "Escape")
                                 QTest::keyClick(dialog, Qt::Key_Escape);
+                            else if (how == "click, Escape")
+                                escapeAfterAClickOnTheWindow(window.get());
                             else
                                 dialog->close();
                             // Up until the run has stopped, saying so.

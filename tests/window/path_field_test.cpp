@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCompleter>
+#include <QScopeGuard>
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -156,6 +157,8 @@ private slots:
                                                                  << QString::fromUtf8("папка/вложенный.txt");
             QTest::newRow(qPrintable(field + "a folder")) << index << QString::fromUtf8("па")
                                                           << QString::fromUtf8("папка");
+            QTest::newRow(qPrintable(field + "in the home folder")) << index << QStringLiteral("~/dd")
+                                                                    << QStringLiteral("~/ddd.txt");
         }
     }
     void completionOffersFileNames() {
@@ -171,6 +174,10 @@ private slots:
         }
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(folder.path()));
+        // "~" is the folder for this case alone.
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(folder.path()));
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
         frm2 window;
         window.show();
         window.activateWindow();
@@ -293,8 +300,13 @@ private slots:
         QCOMPARE(popupShows, 0);
         QVERIFY(!completer->popup()->isVisible());
 
-        field->undo();
+        // Ctrl+Z brings the old text back, and offers nothing for it either.
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(field->text(), QStringLiteral("ddd.txt"));
+        QCOMPARE(popupShows, 0);
+        QTRY_VERIFY(files->rowCount(files->index(folder.path())) > 0);
+        QApplication::processEvents();
+        QVERIFY2(!completer->popup()->isVisible(), "Ctrl+Z opened the list of names");
         // Typing still completes afterwards.
         field->setFocus();
         field->end(false);
@@ -388,6 +400,63 @@ private slots:
         QCOMPARE(window.pathText(index), field->text().toStdString());
     }
 
+    // Ctrl+O with a field naming a file on a share that stopped answering:
+    // the dialog comes up at once, in the working folder, while the share
+    // still hangs (a FUSE folder whose stat() and open() wait for the test).
+    void chooserOpensAtOnceWhenTheTypedShareHangs() {
+        if (geteuid() != 0 || !QFile::exists(QStringLiteral("/dev/fuse"))) QSKIP("needs root and /dev/fuse");
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString data = work.filePath(QStringLiteral("data"));
+        const QString mounted = work.filePath(QStringLiteral("mounted"));
+        const QString control = work.filePath(QStringLiteral("control"));
+        QVERIFY(QDir().mkpath(data + QStringLiteral("/share")) && QDir().mkpath(mounted) && QDir().mkpath(control));
+        QFile(data + QStringLiteral("/share/ddd.txt")).open(QIODevice::WriteOnly);
+
+        QProcess server;
+        server.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        server.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(HANGING_MOUNT), data, mounted, control});
+        const auto unmount = qScopeGuard([&] {
+            QFile(control + QStringLiteral("/released")).open(QIODevice::WriteOnly);
+            QProcess::execute(QStringLiteral("umount"), {mounted});
+            if (!server.waitForFinished(10000)) server.kill();
+        });
+        for (int tries = 0; tries < 100 && !QFile::exists(mounted + "/share/ddd.txt"); ++tries) {
+            if (server.state() == QProcess::NotRunning)
+                QSKIP(qPrintable("the FUSE folder can't be mounted: " + server.readAllStandardError()));
+            QTest::qWait(100);
+        }
+        QVERIFY2(QFile::exists(mounted + "/share/ddd.txt"), "the FUSE folder did not come up");
+        QVERIFY(QFile(control + QStringLiteral("/armed")).open(QIODevice::WriteOnly));
+
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+        frm2 window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QLineEdit* field = window.txtBox[0];
+        field->setText(mounted + QStringLiteral("/share/ddd.txt"));
+        QString seenFolder;
+        bool stillHung = false;
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            seenFolder = dialog->directory().absolutePath();
+            stillHung = !QFile::exists(control + QStringLiteral("/released"));
+            dialog->reject();
+        });
+        answerer.start(10);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_O, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!seenFolder.isEmpty(), 30000);
+        QCOMPARE(seenFolder, folder.path());
+        QVERIFY(stillHung);
+        QCOMPARE(field->text(), mounted + QStringLiteral("/share/ddd.txt"));
+    }
+
     // Completion looks at the file system only from the model's own thread,
     // so a slow or dead mount can delay the offer but never the window. A
     // FUSE folder, uncached, notes the thread behind every request it gets
@@ -467,6 +536,10 @@ private slots:
         QTest::newRow("result, a new name") << 1 << "%1/plain.txt" << "%1/new.txt" << "%1/new.txt" << false;
         QTest::newRow("source, Ctrl+O") << 0 << "%1/plain.txt" << "%1/second.txt" << "%1/second.txt" << true;
         QTest::newRow("result, Ctrl+O") << 1 << "%1/plain.txt" << "%1/new.txt" << "%1/new.txt" << true;
+        // Under "Текстовые файлы (*.txt)" a name typed without an extension
+        // is a text file's; under "Все файлы (*)" it stays as typed.
+        QTest::newRow("result, the text filter adds .txt") << 1 << "%1/plain.txt" << "%1/new" << "%1/new.txt" << false;
+        QTest::newRow("result, all files add nothing") << 1 << "%1/plain.dat" << "%1/new" << "%1/new" << false;
     }
     void contextMenuChoosesAFile() {
         QFETCH(int, index);

@@ -9,13 +9,17 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "window_win32/frm2.h"
+#include "window_win32/message_boxes.h"
+#include "window_win32/message_pump.h"
 #include "window_win32/twips.h"
 
 namespace {
 
 using window_win32::frm2;
+using window_win32::dispatch;
 using window_win32::twipsToPixels;
 
 std::wstring textOf(HWND control) {
@@ -36,6 +40,11 @@ class Frm2 : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
     void SetUp() override {
+        // A window of an earlier test asked this thread to quit as it closed:
+        // a box's loop would end at once on that.
+        MSG quit{};
+        while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
         if (::GetDpiForWindow(window.handle()) != 96) GTEST_SKIP() << "the layout table is checked at 96 DPI";
     }
     frm2 window{::GetModuleHandleW(nullptr)};
@@ -145,6 +154,122 @@ TEST_F(Frm2, ScreenReadersNameTheBoxesByTheirLabels) {
         accessible->Release();
         EXPECT_EQ(text, index == 0 ? L"Исходный файл :" : L"Итоговый файл :");
     }
+}
+
+// Hands this thread's waiting messages to their windows, as the program's loop does.
+void pumpMessages() {
+    MSG message{};
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) dispatch(message);
+}
+
+// A key pressed and let go on the control that has the focus.
+void pressKey(WPARAM key) {
+    const HWND focus = ::GetFocus();
+    ::PostMessageW(focus, WM_KEYDOWN, key, 1);
+    ::PostMessageW(focus, WM_KEYUP, key, (1u << 31) | (1u << 30) | 1);
+    pumpMessages();
+}
+
+// Message boxes of this thread as they come up: their text, buttons and
+// width recorded, then answered by an action of the test's choice.
+struct BoxSeen {
+    std::wstring text, yes, no;
+    int width = 0;
+};
+thread_local std::vector<BoxSeen> boxesSeen;
+thread_local std::function<void(HWND box)> answerBox;
+thread_local HWND lastBox = nullptr;
+
+std::wstring itemText(HWND box, int id) {
+    const HWND item = ::GetDlgItem(box, id);
+    return item != nullptr ? textOf(item) : std::wstring();
+}
+
+// Looks for a box of this thread from inside whatever loop runs: a box's
+// texts and buttons are set by the time its own loop turns.
+BOOL CALLBACK findBox(HWND candidate, LPARAM found) {
+    wchar_t kind[16]{};
+    if (!::IsWindowVisible(candidate) || ::GetClassNameW(candidate, kind, 16) == 0 || std::wstring(kind) != L"#32770")
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = candidate;
+    return FALSE;
+}
+
+void CALLBACK lookForBox(HWND, UINT, UINT_PTR, DWORD) {
+    HWND box = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), findBox, reinterpret_cast<LPARAM>(&box));
+    if (box == nullptr || box == lastBox) return;
+    lastBox = box;
+    RECT frame{};
+    ::GetWindowRect(box, &frame);
+    boxesSeen.push_back({itemText(box, 0xFFFF), itemText(box, IDYES), itemText(box, IDNO), frame.right - frame.left});
+    answerBox(box);
+}
+
+class BoxWatch {
+public:
+    explicit BoxWatch(std::function<void(HWND)> answer) {
+        boxesSeen.clear();
+        lastBox = nullptr;
+        answerBox = std::move(answer);
+        timer_ = ::SetTimer(nullptr, 0, 10, lookForBox);
+    }
+    ~BoxWatch() { ::KillTimer(nullptr, timer_); }
+    BoxWatch(const BoxWatch&) = delete;
+    BoxWatch& operator=(const BoxWatch&) = delete;
+
+private:
+    UINT_PTR timer_ = 0;
+};
+
+void pressOk(HWND box) { ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
+
+// Enter never starts a run, not even on the button reached with Tab (which a
+// dialog's keyboard makes look like the default button); the space bar does.
+TEST_F(Frm2, EnterOnTheButtonReachedWithTabStartsNothing) {
+    window.show(SW_SHOW);
+    ::SetForegroundWindow(window.handle());
+    ::SetWindowTextW(window.txtBox[0], L"");  // a run would only say "Не указан Исходный файл :"
+    BoxWatch watch(pressOk);
+    ::SetFocus(window.chkBox);
+    pressKey(VK_TAB);
+    ASSERT_EQ(::GetFocus(), window.cmd);
+    EXPECT_EQ(::GetWindowLongW(window.cmd, GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON) << "it looks like the default";
+    pressKey(VK_RETURN);
+    EXPECT_TRUE(boxesSeen.empty()) << "Enter started a run";
+    pressKey(VK_SPACE);
+    ASSERT_EQ(boxesSeen.size(), 1u) << "the space bar started no run";
+    EXPECT_EQ(boxesSeen[0].text, L"Не указан Исходный файл :");
+}
+
+// Да and Нет have their letters, as Windows' own Yes and No have; each
+// button gives its own answer. (Wine's boxes without a window manager act
+// on no typed letter, so the letters are checked as the buttons show them.)
+TEST_F(Frm2, QuestionsShowДаAndНетWithTheirLetters) {
+    for (const int button : {IDYES, IDNO}) {
+        BoxWatch watch([button](HWND box) { ::PostMessageW(::GetDlgItem(box, button), BM_CLICK, 0, 0); });
+        const bool answer = window_win32::askYesNoBox(window.handle(), L"Можно ли затереть существующий итоговый файл x");
+        ASSERT_EQ(boxesSeen.size(), 1u);
+        EXPECT_EQ(boxesSeen[0].yes, L"&Да");
+        EXPECT_EQ(boxesSeen[0].no, L"&Нет");
+        EXPECT_EQ(answer, button == IDYES);
+    }
+}
+
+// A question about a long path is a box of a readable width, the path broken
+// across lines, after its folders where it can be.
+TEST_F(Frm2, QuestionAboutALongPathStaysReadablyNarrow) {
+    std::wstring path = L"C:\\";
+    while (path.size() < 400) path += L"папка-с-длинным-именем-" + std::to_wstring(path.size()) + L"\\";
+    path += L"ddd_new.txt";
+    BoxWatch watch([](HWND box) { ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0); });
+    window_win32::askYesNoBox(window.handle(), L"Можно ли затереть существующий итоговый файл " + path);
+    ASSERT_EQ(boxesSeen.size(), 1u);
+    EXPECT_LE(boxesSeen[0].width, 700);
+    std::wstring shown = boxesSeen[0].text;
+    std::erase(shown, L'\n');
+    EXPECT_EQ(shown, L"Можно ли затереть существующий итоговый файл " + path) << "the text itself changed";
+    EXPECT_NE(boxesSeen[0].text.find(L"\\\n"), std::wstring::npos) << "not broken after a folder";
 }
 
 }  // namespace

@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
 # The installer under Wine, silently (/S): the program, its read-me, its
 # Start-menu entry and its entry in "Apps & features" appear for the current
-# user; the uninstaller (/S) takes every one of them away again.
+# user; the uninstaller (/S) takes every one of them away again, closing the
+# program first where it runs. Shown, the installer's and the uninstaller's
+# windows bear Russian titles that read right (in an X session, Xvfb).
 # Usage: installer_round_trip.sh udalenie-dubley-…-setup.exe   (WINEPREFIX:
 # a prefix to use; without one the script makes its own and removes it.)
 set -euo pipefail
 installer=$(realpath "$1")
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+x_wait_tenths=600  # Wine's first start in a new prefix is slow
+source "$(dirname "$0")/../window/x11_session.sh"
+shown_pid=
+cleanup() {
+  [ -n "$shown_pid" ] && kill "$shown_pid" 2>/dev/null || true
+  stop_x_session
+  rm -rf "$work"
+}
+trap cleanup EXIT
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 [ -n "${WINEPREFIX:-}" ] || export WINEPREFIX="$work/prefix"
+
+# Before Wine's first program: its desktop takes the display it starts with.
+start_x_server "$work/display"
 
 unix_path() { winepath -u "$1" 2>/dev/null; }
 folder_of() { unix_path "$(wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r')"; }
@@ -31,6 +43,46 @@ cmp -s "$programs/udalenie-dubley.exe" "$(dirname "$installer")/../src/window_wi
 [ -f "$shortcut" ] || fail "no Start-menu entry at $shortcut"
 registered || fail "no entry in Apps & features"
 
+# A window titled $1 appears (the installer's own run, shown).
+wait_for_title() {
+  for _ in $(seq "$x_wait_tenths"); do
+    xdotool search --onlyvisible --name "^$1 ?\$" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  fail "no window titled \"$1\"; titles: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | sort -u | tr '\n' '|')"
+}
+# Escape cancels such a window (the uninstaller's runs as a copy of itself,
+# so there is no process of ours to end).
+cancel_titled() {
+  for attempt in $(seq "$x_wait_tenths"); do
+    shown=$(xdotool search --onlyvisible --name "^$1 ?\$" 2>/dev/null | head -n 1 || true)
+    [ -z "$shown" ] && return 0
+    if [ $((attempt % 20)) -eq 1 ]; then
+      timeout 2 xdotool windowfocus --sync "$shown" key Escape 2>/dev/null || true
+    fi
+    sleep 0.1
+  done
+  fail "the window \"$1\" stayed open"
+}
+# Shown, the pages' titles name the program once, in quotes (NSIS adds a
+# space after a caption).
+wine "$installer" &
+shown_pid=$!
+wait_for_title "Установка программы «Удаление дублей»"
+cancel_titled "Установка программы «Удаление дублей»"
+wait "$shown_pid" 2>/dev/null || true
+wine "$programs/uninstall.exe" &
+shown_pid=$!
+wait_for_title "Удаление программы «Удаление дублей»"
+cancel_titled "Удаление программы «Удаление дублей»"
+wait "$shown_pid" 2>/dev/null || true
+shown_pid=
+
+# The program running: the uninstaller closes it, and nothing of it is left.
+(cd "$work" && exec wine "$programs/udalenie-dubley.exe") &
+program_pid=$!
+wait_for_windows 1
+
 # The uninstaller copies itself elsewhere and runs from there, so that it can
 # delete itself: wait (up to 60 s, a bound for a loaded machine) until it is done.
 wine "$programs/uninstall.exe" /S
@@ -41,4 +93,7 @@ done
 [ ! -e "$programs" ] || fail "$programs is still there: $(ls "$programs")"
 [ ! -e "$shortcut" ] || fail "the Start-menu entry is still there"
 ! registered || fail "the entry in Apps & features is still there"
+for _ in $(seq "$x_wait_tenths"); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+! kill -0 "$program_pid" 2>/dev/null || fail "the program still runs after the uninstaller"
+program_pid=
 echo "PASS: installed and uninstalled silently under Wine"

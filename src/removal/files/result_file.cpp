@@ -13,6 +13,9 @@ RunFailure openFailure(const std::filesystem::path& path, const system::Error& e
     switch (error.kind) {
     case system::ErrorKind::IsFolder: return resultNotCreatable(path, FailureReason::IsFolder);
     case system::ErrorKind::NoReader: return resultNotCreatable(path, FailureReason::IsPipeWithoutReader);
+    // Held open by a program that shares it with no writer: in words, not the
+    // system's terse "sharing violation".
+    case system::ErrorKind::Busy: return resultNotCreatable(path, FailureReason::TakenByAnotherProgram);
     default: break;
     }
     // No such file after O_CREAT: its folder is missing (a folder on the way
