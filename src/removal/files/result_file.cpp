@@ -176,6 +176,14 @@ bool ResultFile::makeRoom() {
     return true;
 }
 
+bool ResultFile::dropWritten() noexcept {
+    if (oldEmptied_) return false;
+    discard();
+    closeQuietly();
+    committed_ = true;
+    return true;
+}
+
 void ResultFile::commit() {
     if (committed_) return;
     if (untouchable_) {

@@ -49,6 +49,7 @@ public:
     // is left alone then. After a failure of the temporary file outside the
     // result's disk, nothing is put in place.
     void commit() override;
+    bool dropWritten() noexcept override;
     void close() override;
     void closeQuietly() noexcept override;
 

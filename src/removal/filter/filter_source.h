@@ -31,6 +31,8 @@ struct FilterSettings {
 struct FilterOutcome {
     int kept = 0;            // n, the WP records written
     bool cancelled = false;  // stopped on request before the end of the source
+    // After a stop: the result was left exactly as it was before the run.
+    bool resultUntouched = false;
 };
 
 // The filter between any source and any sink of bytes: writes the header and
