@@ -241,9 +241,10 @@ void ResultFile::replace(std::uint64_t size) {
     // systems (Wine) can't say it of a handle whose file was renamed.
     system::FileStatus written;
     if (const system::Error error = system::statusOf(pending_, written)) failWriting(error);
-    // Done with the old result: Windows moves nothing over a file still open.
-    file_.closeQuietly();
-    if (const system::Error error = system::putInPlace(place_, pending_, pendingName_)) {
+    // The old result stays locked until the new one has its name: a run
+    // that would read it as its source meanwhile is refused, not handed the
+    // old lines while this run's result takes their place.
+    if (const system::Error error = system::putInPlace(place_, pending_, pendingName_, file_)) {
         discard();
         if (error.kind == system::ErrorKind::NotFound) throw resultFolderGone(path_);
         throw writeFailed(path_, error.code);

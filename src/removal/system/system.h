@@ -242,8 +242,10 @@ Error carryOverOwner(const File& from, File& to) noexcept;
 Error giveNewFilePermissions(const Place& place, File& file) noexcept;
 // Puts `file` under the place's name in one step, replacing what it named.
 // A file without a name first gets a short one in the same folder (`name`
-// tells it, for removal after a failure).
-Error putInPlace(const Place& place, File& file, std::filesystem::path& name);
+// tells it, for removal after a failure). `old`, the file replaced, stays
+// open and locked until the new one has the name, where the system can
+// rename over an open file (else it is closed first).
+Error putInPlace(const Place& place, File& file, std::filesystem::path& name, File& old);
 Error removeAt(const Place& place, const std::filesystem::path& name);
 Error syncFolder(const Place& place);
 // Removes the temporary files that runs killed in the place's folder left,

@@ -248,7 +248,7 @@ Error giveNewFilePermissions(const Place& place, File& file) noexcept {
     return ::fchmod(fdOf(file), 0666 & ~currentUmask()) == 0 ? Error{} : lastError();
 }
 
-Error putInPlace(const Place& place, File& file, std::filesystem::path& name) {
+Error putInPlace(const Place& place, File& file, std::filesystem::path& name, File&) {
     if (name.empty()) {
         if (const Error error = giveName(place, file, name)) return error;
     }

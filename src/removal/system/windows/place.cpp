@@ -35,7 +35,9 @@ Error createPrivateFile(const Place& place, File& file, std::filesystem::path& n
 Error carryOverOwner(const File&, File&) noexcept { return {}; }
 Error giveNewFilePermissions(const Place&, File&) noexcept { return {}; }
 
-Error putInPlace(const Place& place, File&, std::filesystem::path& name) {
+Error putInPlace(const Place& place, File&, std::filesystem::path& name, File& old) {
+    // Windows moves nothing over a file still open.
+    old.closeQuietly();
     if (const Error error = replaceFile(place.folderPath / name, place.path())) return error;
     name.clear();
     return {};
