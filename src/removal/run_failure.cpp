@@ -72,6 +72,7 @@ std::string reasonText(FailureKind kind, const FailureDetails& details) {
     case FailureReason::MightBeTheSource:
     case FailureReason::TemporaryNotWritable:
     case FailureReason::SourceChanged:
+    case FailureReason::SourceChangedResultEmptied:
     case FailureReason::FolderGone:
     case FailureReason::ReplacedMeanwhile: return {};
     }
@@ -110,6 +111,13 @@ std::string describe(FailureKind kind, const FailureDetails& details, const std:
                    " изменился во время работы: другая программа изменила его размер или содержимое, и прочитанные "
                    "строки могут быть частью старыми, частью новыми. Итоговый файл " +
                    named(details.otherPath, folderOf(details.otherPath)) + " не изменён.";
+        if (details.reason == FailureReason::SourceChangedResultEmptied)
+            return "Исходный файл " + file +
+                   " изменился во время работы: другая программа изменила его размер или содержимое, и прочитанные "
+                   "строки могут быть частью старыми, частью новыми. Старый итоговый файл " +
+                   named(details.otherPath, folderOf(details.otherPath)) +
+                   " пришлось опустошить, чтобы на диске хватило места для новых строк: в нём теперь заголовок и "
+                   "записи, записанные до сбоя.";
         return "Не удаётся прочитать исходный файл " + file + ": " + reason + ".";
     case FailureKind::ResultAlreadyOpen:
         if (details.reason == FailureReason::ExactCopy)
@@ -213,6 +221,10 @@ RunFailure temporaryNotWritable(const std::filesystem::path& result, const std::
 
 RunFailure sourceChanged(const std::filesystem::path& source, const std::filesystem::path& result) {
     return {FailureKind::SourceUnreadable, {source, 0, FailureReason::SourceChanged, 0, result, {}}};
+}
+
+RunFailure sourceChangedResultEmptied(const std::filesystem::path& source, const std::filesystem::path& result) {
+    return {FailureKind::SourceUnreadable, {source, 0, FailureReason::SourceChangedResultEmptied, 0, result, {}}};
 }
 
 RunFailure resultFolderGone(const std::filesystem::path& result) {

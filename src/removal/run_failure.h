@@ -36,6 +36,7 @@ enum class FailureReason {
     TemporaryNotCreatable,  // no temporary file in otherPath(), the temporary folder
     TemporaryNotWritable,   // the temporary file in otherPath() can't be written
     SourceChanged,          // the source changed during the run; otherPath() is the result, untouched
+    SourceChangedResultEmptied,  // the same, but the old result otherPath() had been emptied for room
     FolderGone,             // the result's folder went away during the run
     ReplacedMeanwhile,      // another program removed or replaced the result during the run
     ForeignLink,            // otherPath() is a symbolic link of owner()'s in a shared folder: not followed
@@ -103,6 +104,9 @@ RunFailure temporaryNotWritable(const std::filesystem::path& result, const std::
                                 int systemError);
 // The source's size or time of change differs from when it was opened.
 RunFailure sourceChanged(const std::filesystem::path& source, const std::filesystem::path& result);
+// The same where the old result had been emptied to make room on a full
+// disk: it holds the lines written before, not its old ones.
+RunFailure sourceChangedResultEmptied(const std::filesystem::path& source, const std::filesystem::path& result);
 // The result's folder went away during the run (removed or renamed).
 RunFailure resultFolderGone(const std::filesystem::path& result);
 // The result's name no longer names the file this run wrote: another program

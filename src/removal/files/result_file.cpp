@@ -190,7 +190,8 @@ void ResultFile::commit() {
         discard();
         return;
     }
-    if (source_->changedSinceOpened()) {
+    const bool sourceChangedMeanwhile = source_->changedSinceOpened();
+    if (sourceChangedMeanwhile && !oldEmptied_) {
         discard();
         throw sourceChanged(source_->path(), path_);
     }
@@ -198,6 +199,16 @@ void ResultFile::commit() {
     // A failure may have cut the last line short (a failed write, or a read
     // error in a long line that was streaming): only whole lines go in.
     const std::uint64_t size = wholeLinesEnd(pending_, written_);
+    // With the old result emptied for room there is nothing left to keep:
+    // the lines written stay, as after any failure, and the text says so.
+    if (sourceChangedMeanwhile) {
+        putInPlace(size);
+        throw sourceChangedResultEmptied(source_->path(), path_);
+    }
+    putInPlace(size);
+}
+
+void ResultFile::putInPlace(std::uint64_t size) {
     if (way_ == Way::Replace) {
         replace(size);
     } else {

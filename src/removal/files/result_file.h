@@ -62,6 +62,7 @@ private:
     void startInPlace();
     bool makeRoom();
     void checkNotTheSource();
+    void putInPlace(std::uint64_t size);
     void replace(std::uint64_t size);
     void writeInPlace(std::uint64_t size);
     void checkStillNamed(const system::FileIdentity& written) const;

@@ -101,6 +101,38 @@ TEST_P(FullDisk, OverwritesALargerOldResultWhereEmptyingItWouldMakeRoom) {
     EXPECT_EQ(readFile(result), lines.result);
 }
 
+// The old result emptied for room, and then the source found changed at the
+// end: the result can't be what it was, so it keeps the lines written and
+// the text must not call it unchanged.
+TEST_P(FullDisk, AnOldResultEmptiedForRoomIsNeverCalledUnchanged) {
+    const removal_tests::SourceAndResult lines = removal_tests::withDuplicates(3000, 1000);
+    writeSource(lines.source);
+    const std::string oldResult = "H\r\n" + removal_tests::distinctRecords(6000, 1000, 'o');
+    writeOwned(result, oldResult);
+    disk->fillLeaving(mebibyte, user);
+    ChildOptions options;
+    options.user = user;
+    options.arguments = {"--pause-before-filter"};
+    ChildRun changed(folder / "ddd.txt", result, options);
+    ASSERT_TRUE(changed.waitForPause()) << changed.errors();
+    // Another program touches the source: its time of change moves on.
+    ASSERT_TRUE(removal_tests::shell("touch -d '+1 hour' " + (folder / "ddd.txt").string()));
+    changed.resume();
+    changed.wait();
+
+    EXPECT_TRUE(changed.failed()) << changed.errors();
+    EXPECT_NE(changed.errors().find("изменился во время работы"), std::string::npos) << changed.errors();
+    const std::string kept = readFile(result);
+    // Where root's reserved blocks made room, the old result was never emptied.
+    if (kept == oldResult) {
+        EXPECT_NE(changed.errors().find("не изменён"), std::string::npos) << changed.errors();
+        return;
+    }
+    EXPECT_FALSE(kept.empty()) << "the old result was emptied and nothing took its place";
+    EXPECT_TRUE(removal_tests::isWholeLinesPrefix(kept, lines.result)) << kept.size() << " bytes";
+    EXPECT_EQ(changed.errors().find("не изменён"), std::string::npos) << changed.errors();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Disks, FullDisk,
     ::testing::Values(DiskCase{"TmpfsAsRoot", "tmpfs", 16, true}, DiskCase{"TmpfsAsUser", "tmpfs", 16, false},
