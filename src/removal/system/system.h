@@ -152,6 +152,10 @@ Error readSome(File& file, char* buffer, std::size_t capacity, std::size_t& got)
 // Up to `capacity` bytes from `offset`, without moving the file's position;
 // fewer only at the end. Safe from several threads at once.
 Error readAt(const File& file, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got) noexcept;
+// Lets the system forget the file's bytes that it keeps in memory, so that
+// the next reads come from the file itself (a FUSE mount that caches may
+// hold bytes the file no longer has). Nothing happens where it can't.
+void forgetCachedBytes(const File& file) noexcept;
 // Whether the file's bytes are in the system's cache, as far as samples all
 // through its first `size` bytes tell; false where that can't be told.
 bool bytesInMemory(const File& file, std::uint64_t size) noexcept;

@@ -157,6 +157,9 @@ Error readAt(const File& file, std::uint64_t offset, char* buffer, std::size_t c
 
 // Windows can't tell cheaply whether a file's bytes are in its cache: the
 // run stays on one thread.
+// Reads of a file here come through the system's own cache, which it keeps true.
+void forgetCachedBytes(const File&) noexcept {}
+
 bool bytesInMemory(const File&, std::uint64_t) noexcept { return false; }
 
 // The result was opened without write sharing: it is this program's alone already.
