@@ -170,6 +170,10 @@ void ResultFile::writeAll(const char* data, std::size_t size) {
 // the user agreed to lose it, and what fits is kept rather than nothing.
 bool ResultFile::makeRoom() {
     if (!pendingOnResultDisk_ || !existedBefore_ || oldEmptied_ || oldStatus_.size == 0) return false;
+    // A file with other names is written in place, the new lines over the
+    // old ones at the end, which needs no room of their own there: emptying
+    // it first would cost every name its lines before a new one is in hand.
+    if (way_ == Way::InPlace && oldStatus_.links > 1) return false;
     if (!identityReliable_ && compareWithSource(source_->file(), file_) != Likeness::Different) return false;
     if (system::truncate(file_, 0)) return false;
     oldEmptied_ = true;
