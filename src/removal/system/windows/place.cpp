@@ -14,9 +14,7 @@ Error openPlace(const std::filesystem::path& path, Place& place, RefusedLink&) {
     place.folderPath = target.has_filename() ? target.parent_path() : target;
     if (place.folderPath.empty()) place.folderPath = L".";
     place.name = target.filename();
-    // A missing folder is told as such, as opening in it would.
-    std::error_code error;
-    if (!std::filesystem::is_directory(place.folderPath, error)) return errorOfKind(ErrorKind::NotFound);
+    // A missing folder, a device path: told by the look and the open that follow.
     return {};
 }
 
