@@ -25,6 +25,11 @@ FilterOutcome filterIntoResult(BlockSource& source, ResultSink& result, KeyTable
         }
         throw;
     }
+    // A stop asked for by the user changes nothing where it still can.
+    if (outcome.cancelled && result.dropWritten()) {
+        outcome.resultUntouched = true;
+        return outcome;
+    }
     try {
         result.commit();
         result.close();

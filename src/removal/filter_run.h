@@ -27,9 +27,11 @@ public:
     void createResult(const std::filesystem::path& resultPath);
     // Copies the header and keeps the first record of every key, telling
     // `progress` how far it is; closes both files. `progress` may stop it at
-    // a line boundary, which leaves the result holding the header and the
-    // records decided so far and reports `cancelled`. Whatever ends it early,
-    // the lines written before are in the result file, on the disk.
+    // a line boundary, which reports `cancelled` and leaves the result as it
+    // was before the run (or, where a full disk made the run empty the old
+    // result already, holding the header and the records decided so far).
+    // Whatever failure ends it early, the lines written before are in the
+    // result file, on the disk.
     FilterOutcome filterRecords(RunProgress& progress);
     void abandon() noexcept;  // closes whatever is open; safe after a failure and twice
 

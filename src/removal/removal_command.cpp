@@ -77,6 +77,10 @@ void runRemoval(RemovalView& view) {
         throw std::runtime_error("Не хватило памяти. Итоговый файл «" + resultText +
                                  "» неполон: в нём заголовок и записи, решённые до сбоя.");
     }
+    if (outcome.cancelled && outcome.resultUntouched) {
+        view.showInfo("Удаление прервано. Итоговый файл «" + resultText + "» не изменён.");
+        return;
+    }
     if (outcome.cancelled) {
         view.showInfo("Удаление прервано. Итоговый файл «" + resultText + "» неполон: в нём заголовок и " +
                       std::to_string(outcome.kept) + " " + recordsWord(outcome.kept) + ".");

@@ -63,10 +63,16 @@ std::string reasonText(FailureKind kind, const FailureDetails& details) {
     case FailureReason::TemporaryNotCreatable:
         return "в папке " + named(details.otherPath, folderOf(details.otherPath)) +
                " не создаётся временный файл для строк: " + systemErrorText(details.systemError);
+    case FailureReason::ForeignLink:
+        return quoted(system::displayName(details.otherPath)) + " — символическая ссылка пользователя " +
+               quoted(details.owner) +
+               " в общей папке, куда может писать любой; по ссылке другого пользователя в такой папке файл не "
+               "создаётся и не записывается. Ничего не изменено";
     case FailureReason::ExactCopy:
     case FailureReason::MightBeTheSource:
     case FailureReason::TemporaryNotWritable:
     case FailureReason::SourceChanged:
+    case FailureReason::SourceChangedResultEmptied:
     case FailureReason::FolderGone:
     case FailureReason::ReplacedMeanwhile: return {};
     }
@@ -105,6 +111,13 @@ std::string describe(FailureKind kind, const FailureDetails& details, const std:
                    " изменился во время работы: другая программа изменила его размер или содержимое, и прочитанные "
                    "строки могут быть частью старыми, частью новыми. Итоговый файл " +
                    named(details.otherPath, folderOf(details.otherPath)) + " не изменён.";
+        if (details.reason == FailureReason::SourceChangedResultEmptied)
+            return "Исходный файл " + file +
+                   " изменился во время работы: другая программа изменила его размер или содержимое, и прочитанные "
+                   "строки могут быть частью старыми, частью новыми. Старый итоговый файл " +
+                   named(details.otherPath, folderOf(details.otherPath)) +
+                   " пришлось опустошить, чтобы на диске хватило места для новых строк: в нём теперь заголовок и "
+                   "записи, записанные до сбоя.";
         return "Не удаётся прочитать исходный файл " + file + ": " + reason + ".";
     case FailureKind::ResultAlreadyOpen:
         if (details.reason == FailureReason::ExactCopy)
@@ -176,61 +189,70 @@ RunFailure::RunFailure(const RunFailure& writeFailure, const std::exception_ptr&
       folder_(writeFailure.folder_) {}
 
 RunFailure sourceNotFound(const std::filesystem::path& source) {
-    return {FailureKind::SourceNotFound, {source, 0, FailureReason::None, 0, {}}};
+    return {FailureKind::SourceNotFound, {source, 0, FailureReason::None, 0, {}, {}}};
 }
 
 RunFailure sourceUnreadable(const std::filesystem::path& source, FailureReason reason, int systemError) {
-    return {FailureKind::SourceUnreadable, {source, 0, reason, systemError, {}}};
+    return {FailureKind::SourceUnreadable, {source, 0, reason, systemError, {}, {}}};
 }
 
 RunFailure resultAlreadyOpen(const std::filesystem::path& result, FailureReason reason) {
-    return {FailureKind::ResultAlreadyOpen, {result, 0, reason, 0, {}}};
+    return {FailureKind::ResultAlreadyOpen, {result, 0, reason, 0, {}, {}}};
 }
 
 RunFailure resultNotCreatable(const std::filesystem::path& result, FailureReason reason, int systemError) {
-    return {FailureKind::ResultNotCreatable, {result, 0, reason, systemError, {}}};
+    return {FailureKind::ResultNotCreatable, {result, 0, reason, systemError, {}, {}}};
+}
+
+RunFailure resultThroughForeignLink(const std::filesystem::path& result, const std::filesystem::path& link,
+                                    const std::string& owner) {
+    return {FailureKind::ResultNotCreatable, {result, 0, FailureReason::ForeignLink, 0, link, owner}};
 }
 
 RunFailure temporaryNotCreatable(const std::filesystem::path& result, const std::filesystem::path& folder,
                                  int systemError) {
-    return {FailureKind::ResultNotCreatable, {result, 0, FailureReason::TemporaryNotCreatable, systemError, folder}};
+    return {FailureKind::ResultNotCreatable, {result, 0, FailureReason::TemporaryNotCreatable, systemError, folder, {}}};
 }
 
 RunFailure temporaryNotWritable(const std::filesystem::path& result, const std::filesystem::path& folder,
                                 int systemError) {
-    return {FailureKind::WriteFailed, {result, 0, FailureReason::TemporaryNotWritable, systemError, folder}};
+    return {FailureKind::WriteFailed, {result, 0, FailureReason::TemporaryNotWritable, systemError, folder, {}}};
 }
 
 RunFailure sourceChanged(const std::filesystem::path& source, const std::filesystem::path& result) {
-    return {FailureKind::SourceUnreadable, {source, 0, FailureReason::SourceChanged, 0, result}};
+    return {FailureKind::SourceUnreadable, {source, 0, FailureReason::SourceChanged, 0, result, {}}};
+}
+
+RunFailure sourceChangedResultEmptied(const std::filesystem::path& source, const std::filesystem::path& result) {
+    return {FailureKind::SourceUnreadable, {source, 0, FailureReason::SourceChangedResultEmptied, 0, result, {}}};
 }
 
 RunFailure resultFolderGone(const std::filesystem::path& result) {
-    return {FailureKind::WriteFailed, {result, 0, FailureReason::FolderGone, 0, {}}};
+    return {FailureKind::WriteFailed, {result, 0, FailureReason::FolderGone, 0, {}, {}}};
 }
 
 RunFailure resultReplacedMeanwhile(const std::filesystem::path& result) {
-    return {FailureKind::WriteFailed, {result, 0, FailureReason::ReplacedMeanwhile, 0, {}}};
+    return {FailureKind::WriteFailed, {result, 0, FailureReason::ReplacedMeanwhile, 0, {}, {}}};
 }
 
 RunFailure sourceEmpty(const std::filesystem::path& source) {
-    return {FailureKind::SourceEmpty, {source, 0, FailureReason::None, 0, {}}};
+    return {FailureKind::SourceEmpty, {source, 0, FailureReason::None, 0, {}, {}}};
 }
 
 RunFailure recordTooFewFields(const std::filesystem::path& source, std::uint64_t lineNumber) {
-    return {FailureKind::RecordTooFewFields, {source, lineNumber, FailureReason::None, 0, {}}};
+    return {FailureKind::RecordTooFewFields, {source, lineNumber, FailureReason::None, 0, {}, {}}};
 }
 
 RunFailure positionOverflow(const std::filesystem::path& source, std::uint64_t lineNumber) {
-    return {FailureKind::PositionOverflow, {source, lineNumber, FailureReason::None, 0, {}}};
+    return {FailureKind::PositionOverflow, {source, lineNumber, FailureReason::None, 0, {}, {}}};
 }
 
 RunFailure keyTableFull(const std::filesystem::path& source, std::uint64_t lineNumber) {
-    return {FailureKind::KeyTableFull, {source, lineNumber, FailureReason::None, 0, {}}};
+    return {FailureKind::KeyTableFull, {source, lineNumber, FailureReason::None, 0, {}, {}}};
 }
 
 RunFailure writeFailed(const std::filesystem::path& result, int systemError) {
-    return {FailureKind::WriteFailed, {result, 0, FailureReason::SystemError, systemError, {}}};
+    return {FailureKind::WriteFailed, {result, 0, FailureReason::SystemError, systemError, {}, {}}};
 }
 
 RunFailure writeFailedAfter(const RunFailure& writeFailure, const std::exception_ptr& firstFailure) {

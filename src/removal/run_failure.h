@@ -36,8 +36,10 @@ enum class FailureReason {
     TemporaryNotCreatable,  // no temporary file in otherPath(), the temporary folder
     TemporaryNotWritable,   // the temporary file in otherPath() can't be written
     SourceChanged,          // the source changed during the run; otherPath() is the result, untouched
+    SourceChangedResultEmptied,  // the same, but the old result otherPath() had been emptied for room
     FolderGone,             // the result's folder went away during the run
     ReplacedMeanwhile,      // another program removed or replaced the result during the run
+    ForeignLink,            // otherPath() is a symbolic link of owner()'s in a shared folder: not followed
 };
 
 // What a failure is about, where that applies.
@@ -47,6 +49,7 @@ struct FailureDetails {
     FailureReason reason = FailureReason::None;
     int systemError = 0;           // the system's error number, where the reason has one
     std::filesystem::path otherPath;  // the other file or folder the reason names; empty for none
+    std::string owner;             // the user the reason names; empty for none
 };
 
 // A failure that ends a run: its kind, what it is about, and what() — the
@@ -67,6 +70,7 @@ public:
     FailureReason reason() const noexcept { return details_.reason; }
     int systemError() const noexcept { return details_.systemError; }
     const std::filesystem::path& otherPath() const noexcept { return details_.otherPath; }
+    const std::string& owner() const noexcept { return details_.owner; }
 
 private:
     RunFailure(FailureKind kind, const FailureDetails& details, const std::filesystem::path& folder);
@@ -88,6 +92,10 @@ RunFailure sourceNotFound(const std::filesystem::path& source);
 RunFailure sourceUnreadable(const std::filesystem::path& source, FailureReason reason, int systemError = 0);
 RunFailure resultAlreadyOpen(const std::filesystem::path& result, FailureReason reason = FailureReason::None);
 RunFailure resultNotCreatable(const std::filesystem::path& result, FailureReason reason, int systemError = 0);
+// The result's name leads through `link`, a symbolic link of `owner`'s in a
+// shared folder that the run won't follow.
+RunFailure resultThroughForeignLink(const std::filesystem::path& result, const std::filesystem::path& link,
+                                    const std::string& owner);
 // The lines' temporary file can't be made, or written, in `folder`: the
 // result has not been touched.
 RunFailure temporaryNotCreatable(const std::filesystem::path& result, const std::filesystem::path& folder,
@@ -96,6 +104,9 @@ RunFailure temporaryNotWritable(const std::filesystem::path& result, const std::
                                 int systemError);
 // The source's size or time of change differs from when it was opened.
 RunFailure sourceChanged(const std::filesystem::path& source, const std::filesystem::path& result);
+// The same where the old result had been emptied to make room on a full
+// disk: it holds the lines written before, not its old ones.
+RunFailure sourceChangedResultEmptied(const std::filesystem::path& source, const std::filesystem::path& result);
 // The result's folder went away during the run (removed or renamed).
 RunFailure resultFolderGone(const std::filesystem::path& result);
 // The result's name no longer names the file this run wrote: another program

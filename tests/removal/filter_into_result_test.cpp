@@ -37,6 +37,10 @@ public:
         events.push_back("commit");
         if (failCommit) throw removal::writeFailed("/r/ddd_new.txt", EIO);
     }
+    bool dropWritten() noexcept override {
+        events.push_back("drop");
+        return true;
+    }
     void close() override { events.push_back("close"); }
     void closeQuietly() noexcept override { events.push_back("close quietly"); }
 };

@@ -167,13 +167,6 @@ std::string longSource() {
     return source;
 }
 
-// What the run leaves after reading `consumed` bytes: the removal of the
-// lines that ended in them.
-std::string decidedWithin(const std::string& source, std::uint64_t consumed) {
-    const std::size_t lastEnd = source.rfind('\r', static_cast<std::size_t>(consumed) - 1);
-    return oracle::removeDuplicates(source.substr(0, lastEnd + 1)).result;
-}
-
 // Calls back whenever a widget of the type is shown.
 template <typename Shown>
 class WhenShown : public QObject {
@@ -251,10 +244,8 @@ private:
     static RunProgressDialog* dialogOf(QWidget* window) { return window->findChild<RunProgressDialog*>(); }
     static bool dialogShown(QWidget* window) { return dialogOf(window) != nullptr && dialogOf(window)->isVisible(); }
 
-    QString cancelMessage(int records) const {
-        return QStringLiteral("Удаление прервано. Итоговый файл «%1» неполон: в нём заголовок и %2 ")
-                   .arg(resultPath())
-                   .arg(records);
+    QString cancelMessage() const {
+        return QStringLiteral("Удаление прервано. Итоговый файл «%1» не изменён.").arg(resultPath());
     }
 
 private slots:
@@ -408,14 +399,14 @@ private slots:
         QTest::keyClick(keyboard, Qt::Key_Escape);
     }
 
-    void cancelEndsTheRunWithAPrefixAndTheProgramGoesOn_data() {
+    void cancelEndsTheRunChangingNothingAndTheProgramGoesOn_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("button") << "button";
         QTest::newRow("Escape") << "Escape";
         QTest::newRow("closing the dialog") << "close";
         QTest::newRow("Escape after a click on the window") << "click, Escape";
     }
-    void cancelEndsTheRunWithAPrefixAndTheProgramGoesOn() {
+    void cancelEndsTheRunChangingNothingAndTheProgramGoesOn() {
         QFETCH(QString, how);
         auto window = openWindow(0ms);
         std::uint64_t consumedAtStop = 0;
@@ -451,11 +442,10 @@ private slots:
             QCOMPARE(box.title, QStringLiteral("Удаление дублей"));
             QCOMPARE(box.icon, QMessageBox::NoIcon);
             QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
-            const std::string expected = decidedWithin(source, consumedAtStop);
-            const int records = static_cast<int>(std::count(expected.begin(), expected.end(), '\r')) - 1;
-            QVERIFY2(box.text.startsWith(cancelMessage(records)), qPrintable(box.text));
+            QCOMPARE(box.text, cancelMessage());
             QCOMPARE(consumedAtStop, std::uint64_t{3} << 18);
-            QCOMPARE(readAll(resultPath()).toStdString(), expected);
+            // Nothing where there was nothing: the lines decided are dropped.
+            QVERIFY(!QFile::exists(resultPath()));
             QCOMPARE(readAll(sourcePath()).toStdString(), source);
             QVERIFY(window->isVisible());
             QVERIFY(dialogOf(window.get()) == nullptr);
@@ -548,7 +538,7 @@ private slots:
         QCOMPARE(answerer.seen.size(), 1);
         QVERIFY2(answerer.seen.first().text.startsWith(QStringLiteral("Удаление прервано.")),
                  qPrintable(answerer.seen.first().text));
-        QCOMPARE(readAll(resultPath()).toStdString(), decidedWithin(source, window->consumedAtLastBlock));
+        QVERIFY(!QFile::exists(resultPath()));
         QVERIFY2(!window->isVisible(), "the window closes once the command has ended");
     }
 

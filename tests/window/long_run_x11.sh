@@ -3,7 +3,7 @@
 # read from a FUSE mount that serves it at 400 kB/s, as slow media would. The
 # progress dialog must come up, its bar must move, the program must go on
 # answering the desktop's liveness checks, and Escape must stop the run,
-# leaving a result that is the beginning of the full one, line for line.
+# leaving no result where there was none.
 # With "close" as the second argument the run is stopped instead by the
 # window manager's close of the main window (openbox, wmctrl -c), and the
 # program must end once the message is dismissed.
@@ -106,14 +106,11 @@ if [ "$stop_by" = close ]; then
 fi
 [ "$stop_by" = close ] || kill -0 "$program_pid" || fail "the program ended"
 
-# The beginning of the full result, whole lines only, and not all of it.
-result="$work/run/ddd_new.txt"
-size=$(stat -c %s "$result")
-full=$(stat -c %s "$work/data/ddd.txt")
-[ "$size" -gt 8 ] && [ "$size" -lt "$full" ] || fail "result of $size bytes after a stop (full: $full)"
-cmp -s "$result" <(head -c "$size" "$work/data/ddd.txt") || fail "the result is not the beginning of the full one"
-[ "$(tail -c 2 "$result" | od -An -tx1 | tr -d ' ')" = "0d0a" ] || fail "the result ends inside a line"
-echo "stopped with $size of $full bytes written"
+# A stop changes nothing: no result, and no temporary file beside it.
+[ ! -e "$work/run/ddd_new.txt" ] || fail "a result of $(stat -c %s "$work/run/ddd_new.txt") bytes after a stop"
+leftover=$(find "$work/run" -mindepth 1 ! -name ddd.txt)
+[ -z "$leftover" ] || fail "left beside the result after a stop: $leftover"
+echo "stopped with nothing written"
 
 if [ "$stop_by" = close ]; then
   echo "PASS: a long run under Xvfb, stopped by the window manager's close"

@@ -109,6 +109,9 @@ Likeness compareWithSource(const system::File& source, const system::File& resul
     system::FileStatus sourceStatus;
     system::FileStatus resultStatus;
     if (system::statusOf(source, sourceStatus) || system::statusOf(result, resultStatus)) return Likeness::Unknown;
+    // Fresh bytes, not what a caching mount kept from before a change.
+    system::forgetCachedBytes(source);
+    system::forgetCachedBytes(result);
     const std::unique_ptr<char[]> buffers(new (std::nothrow) char[2 * chunkSize]);
     if (!buffers) return Likeness::Unknown;
     char* const a = buffers.get();

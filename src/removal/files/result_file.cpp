@@ -39,19 +39,6 @@ FailureReason notARegularFile(system::FileKind kind) {
 // "folder/": the name of a folder, not of a file.
 bool endsWithSeparator(const std::filesystem::path& path) { return !path.empty() && !path.has_filename(); }
 
-std::filesystem::path folderOf(const std::filesystem::path& path) {
-    const std::filesystem::path folder = path.parent_path();
-    return folder.empty() ? std::filesystem::path(".") : folder;
-}
-
-// The temporary file's name beside the result: hidden, and telling whose it is.
-std::filesystem::path temporaryStem(const std::filesystem::path& target) {
-    std::filesystem::path stem(".");
-    stem += target.filename();
-    stem += ".";
-    return stem;
-}
-
 }  // namespace
 
 void ResultFile::create(const std::filesystem::path& path, const SourceFile& source) {
@@ -59,19 +46,19 @@ void ResultFile::create(const std::filesystem::path& path, const SourceFile& sou
     path_ = path;
     source_ = &source;
     if (nameHoldsWildcard(path)) throw resultNotCreatable(path, FailureReason::WildcardInName);
-    if (const system::Error error = system::finalTarget(path, target_))
-        throw resultNotCreatable(path, FailureReason::SystemError, error.code);
+    openPlace();
 
     // Look before opening: a read-only source named as the result is then
     // named for what it is, and a device or a terminal is never opened.
-    existedBefore_ = !system::statusOf(target_, oldStatus_);
+    existedBefore_ = !system::statusAt(place_, oldStatus_);
     if (existedBefore_ && source.isSameFileAs(oldStatus_)) throw resultAlreadyOpen(path);
     if (existedBefore_ && oldStatus_.kind != system::FileKind::Regular)
         throw resultNotCreatable(path, notARegularFile(oldStatus_.kind));
     if (!existedBefore_ && endsWithSeparator(path))
         throw resultNotCreatable(path, FailureReason::NameEndsWithSeparator);
-    if (system::isPseudoFileSystem(target_))
+    if (system::isPseudoFileSystem(place_.path()))
         throw resultNotCreatable(path, FailureReason::PseudoFileSystem);
+    system::removeStaleTemporaryFiles(place_);
 
     if (existedBefore_) openExisting();
     if (existedBefore_ && oldStatus_.links > 1) {
@@ -82,9 +69,22 @@ void ResultFile::create(const std::filesystem::path& path, const SourceFile& sou
     identityReliable_ = system::identitiesAreReliable(source.file(), file_.isOpen() ? file_ : pending_);
 }
 
+// The result's folder, open, once links are followed where that is safe.
+void ResultFile::openPlace() {
+    system::RefusedLink refused;
+    const system::Error error = system::openPlace(path_, place_, refused);
+    if (!error) return;
+    if (!refused.link.empty()) throw resultThroughForeignLink(path_, refused.link, refused.owner);
+    if (error.kind == system::ErrorKind::NotFound) {
+        if (endsWithSeparator(path_)) throw resultNotCreatable(path_, FailureReason::NameEndsWithSeparator);
+        throw resultNotCreatable(path_, FailureReason::MissingFolder);
+    }
+    throw resultNotCreatable(path_, FailureReason::SystemError, error.code);
+}
+
 void ResultFile::openExisting() {
     system::File file;
-    if (const system::Error error = system::openForWriting(target_, file))
+    if (const system::Error error = system::openForWritingAt(place_, false, file))
         throw openFailure(path_, error);
     if (const system::Error error = system::statusOf(file, oldStatus_))
         throw resultNotCreatable(path_, FailureReason::SystemError, error.code);
@@ -97,23 +97,24 @@ void ResultFile::openExisting() {
     file_ = std::move(file);
 }
 
-// A new file beside the result, to be renamed over it; false where none can
-// be had there, or the old result's owner and attributes can't be carried over.
+// A new file beside the result, that no one else can open, to be renamed
+// over it; false where none can be had there, or the old result's owner
+// can't be carried over. Its permissions come at the commit, after the last
+// write: until then it is this run's alone.
 bool ResultFile::startReplacement() {
-    const std::filesystem::path folder = folderOf(target_);
     system::File file;
     std::filesystem::path name;
-    if (system::createTemporaryFile(folder, temporaryStem(target_), file, name)) return false;
-    if (existedBefore_ && system::carryOverAttributes(file_, file)) {
+    if (system::createPrivateFile(place_, file, name)) return false;
+    if (existedBefore_ && system::carryOverOwner(file_, file)) {
         file.closeQuietly();
-        (void)system::removeFile(name);
+        if (!name.empty()) (void)system::removeAt(place_, name);
         return false;
     }
     (void)system::lockExclusively(file);
     way_ = Way::Replace;
     pending_ = std::move(file);
     pendingName_ = name;
-    pendingFolder_ = folder;
+    pendingFolder_ = place_.folderPath;
     pendingOnResultDisk_ = true;
     return true;
 }
@@ -122,13 +123,13 @@ void ResultFile::startInPlace() {
     way_ = Way::InPlace;
     if (!existedBefore_) {
         system::File file;
-        if (const system::Error error = system::openForWriting(target_, file))
+        if (const system::Error error = system::openForWritingAt(place_, true, file))
             throw openFailure(path_, error);
         createdHere_ = true;
         file_ = std::move(file);
         (void)system::lockExclusively(file_);
     }
-    std::filesystem::path folder = folderOf(target_);
+    std::filesystem::path folder = place_.folderPath;
     system::File pending;
     system::Error error = system::openAnonymousFileIn(folder, pending);
     pendingOnResultDisk_ = !error;
@@ -172,9 +173,21 @@ void ResultFile::writeAll(const char* data, std::size_t size) {
 // the user agreed to lose it, and what fits is kept rather than nothing.
 bool ResultFile::makeRoom() {
     if (!pendingOnResultDisk_ || !existedBefore_ || oldEmptied_ || oldStatus_.size == 0) return false;
+    // A file with other names is written in place, the new lines over the
+    // old ones at the end, which needs no room of their own there: emptying
+    // it first would cost every name its lines before a new one is in hand.
+    if (way_ == Way::InPlace && oldStatus_.links > 1) return false;
     if (!identityReliable_ && compareWithSource(source_->file(), file_) != Likeness::Different) return false;
     if (system::truncate(file_, 0)) return false;
     oldEmptied_ = true;
+    return true;
+}
+
+bool ResultFile::dropWritten() noexcept {
+    if (oldEmptied_) return false;
+    discard();
+    closeQuietly();
+    committed_ = true;
     return true;
 }
 
@@ -184,7 +197,8 @@ void ResultFile::commit() {
         discard();
         return;
     }
-    if (source_->changedSinceOpened()) {
+    const bool sourceChangedMeanwhile = source_->changedSinceOpened();
+    if (sourceChangedMeanwhile && !oldEmptied_) {
         discard();
         throw sourceChanged(source_->path(), path_);
     }
@@ -192,6 +206,16 @@ void ResultFile::commit() {
     // A failure may have cut the last line short (a failed write, or a read
     // error in a long line that was streaming): only whole lines go in.
     const std::uint64_t size = wholeLinesEnd(pending_, written_);
+    // With the old result emptied for room there is nothing left to keep:
+    // the lines written stay, as after any failure, and the text says so.
+    if (sourceChangedMeanwhile) {
+        putInPlace(size);
+        throw sourceChangedResultEmptied(source_->path(), path_);
+    }
+    putInPlace(size);
+}
+
+void ResultFile::putInPlace(std::uint64_t size) {
     if (way_ == Way::Replace) {
         replace(size);
     } else {
@@ -215,6 +239,19 @@ void ResultFile::replace(std::uint64_t size) {
     if (size < written_) {
         if (const system::Error error = system::truncate(pending_, size)) failWriting(error);
     }
+    // The old result's permissions only now, after the last write: until
+    // here no one else could read along, and writing would clear the
+    // set-ID bits and capabilities again.
+    if (existedBefore_ && system::carryOverAttributes(file_, pending_)) {
+        // They can't be kept on a new file: the old one takes the lines.
+        way_ = Way::InPlace;
+        removePendingName();
+        writeInPlace(size);
+        return;
+    }
+    if (!existedBefore_) {
+        if (const system::Error error = system::giveNewFilePermissions(place_, pending_)) failWriting(error);
+    }
     // On the disk before it takes the result's name, and the name on the
     // disk before anyone is told it is done.
     if (const system::Error error = system::sync(pending_)) failWriting(error);
@@ -222,16 +259,15 @@ void ResultFile::replace(std::uint64_t size) {
     // systems (Wine) can't say it of a handle whose file was renamed.
     system::FileStatus written;
     if (const system::Error error = system::statusOf(pending_, written)) failWriting(error);
-    // Done with the old result: Windows moves nothing over a file still open.
-    file_.closeQuietly();
-    if (const system::Error error = system::replaceFile(pendingName_, target_)) {
+    // The old result stays locked until the new one has its name: a run
+    // that would read it as its source meanwhile is refused, not handed the
+    // old lines while this run's result takes their place.
+    if (const system::Error error = system::putInPlace(place_, pending_, pendingName_, file_)) {
         discard();
         if (error.kind == system::ErrorKind::NotFound) throw resultFolderGone(path_);
         throw writeFailed(path_, error.code);
     }
-    pendingName_.clear();
-    if (const system::Error error = system::syncFolder(folderOf(target_)))
-        throw writeFailed(path_, error.code);
+    if (const system::Error error = system::syncFolder(place_)) throw writeFailed(path_, error.code);
     checkStillNamed(written.identity);
 }
 
@@ -257,10 +293,12 @@ void ResultFile::writeInPlace(std::uint64_t size) {
 // A result removed, or its folder renamed, during the run was written where
 // no one will find it: that is no success.
 void ResultFile::checkStillNamed(const system::FileIdentity& written) const {
+    // By the path, not the open folder: a folder renamed meanwhile still
+    // holds the file, but not where the user will look.
     system::FileStatus named;
-    if (system::statusOf(target_, named)) {
+    if (system::statusOf(place_.path(), named)) {
         system::FileStatus folder;
-        if (system::statusOf(folderOf(target_), folder)) throw resultFolderGone(path_);
+        if (system::statusOf(place_.folderPath, folder)) throw resultFolderGone(path_);
         throw resultReplacedMeanwhile(path_);
     }
     if (!(named.identity == written)) throw resultReplacedMeanwhile(path_);
@@ -274,7 +312,7 @@ void ResultFile::discard() noexcept {
     removePendingName();
     if (createdHere_ && !oldEmptied_) {
         file_.closeQuietly();
-        (void)system::removeFile(target_);
+        (void)system::removeAt(place_, place_.name);
         createdHere_ = false;
     }
 }
@@ -300,7 +338,7 @@ void ResultFile::closeQuietly() noexcept {
 
 void ResultFile::removePendingName() noexcept {
     if (pendingName_.empty()) return;
-    (void)system::removeFile(pendingName_);
+    (void)system::removeAt(place_, pendingName_);
     pendingName_.clear();
 }
 

@@ -16,9 +16,10 @@ class SourceFile;
 // name the checks below can't see through still can't lose a byte before it
 // is recognised.
 //
-// Where it can, the temporary file is a new file beside the result, with the
-// old result's permissions, owner, group and extended attributes, and
-// commit() renames it over the result: a crash leaves the old result or the
+// Where it can, the temporary file is a new file beside the result that no
+// one else can open (without a name where the file system allows), and
+// commit() gives it the old result's permissions, owner, group and extended
+// attributes and renames it over the result: a crash leaves the old result or the
 // new one, never a mix, and a second run writes a file of its own. Where it
 // can't (the result has other hard links, its folder takes no new file, its
 // owner or attributes can't be carried over), the lines wait in a file
@@ -29,6 +30,7 @@ class ResultFile : public ResultSink {
 public:
     // Raises ResultAlreadyOpen when the path names the open source under any
     // spelling or link, and ResultNotCreatable when the file can't be created
+    // (also through another user's symbolic link in a shared folder)
     // or opened for writing, is not a regular file (a folder, a device, a
     // terminal, a pipe, a socket, a file of /proc or /sys), is locked by
     // another program, when its name holds a wildcard, or when no temporary
@@ -47,17 +49,20 @@ public:
     // is left alone then. After a failure of the temporary file outside the
     // result's disk, nothing is put in place.
     void commit() override;
+    bool dropWritten() noexcept override;
     void close() override;
     void closeQuietly() noexcept override;
 
 private:
     enum class Way { Replace, InPlace };
 
+    void openPlace();
     void openExisting();
     bool startReplacement();
     void startInPlace();
     bool makeRoom();
     void checkNotTheSource();
+    void putInPlace(std::uint64_t size);
     void replace(std::uint64_t size);
     void writeInPlace(std::uint64_t size);
     void checkStillNamed(const system::FileIdentity& written) const;
@@ -66,13 +71,13 @@ private:
     [[noreturn]] void failWriting(const system::Error& error);
 
     std::filesystem::path path_;    // as typed, for the messages
-    std::filesystem::path target_;  // links followed: the file to replace
+    system::Place place_;           // links followed: the folder and name of the file to replace
     const SourceFile* source_ = nullptr;
     Way way_ = Way::Replace;
     system::FileStatus oldStatus_;
     system::File file_;     // the old result; in place, the result itself
     system::File pending_;  // the lines written; replacing, the new result
-    std::filesystem::path pendingName_;    // replacing: its name until the rename
+    std::filesystem::path pendingName_;    // replacing: its name in the folder until the rename, if it has one
     std::filesystem::path pendingFolder_;  // where it lies
     bool pendingOnResultDisk_ = true;
     std::uint64_t written_ = 0;

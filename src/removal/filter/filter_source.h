@@ -32,6 +32,8 @@ struct FilterOutcome {
     int kept = 0;            // n, the WP records written
     bool cancelled = false;  // stopped on request before the end of the source
     bool inHalves = false;   // the second half went to a thread of its own
+    // After a stop: the result was left exactly as it was before the run.
+    bool resultUntouched = false;
 };
 
 // The filter between any source and any sink of bytes: writes the header and

@@ -152,6 +152,10 @@ Error readSome(File& file, char* buffer, std::size_t capacity, std::size_t& got)
 // Up to `capacity` bytes from `offset`, without moving the file's position;
 // fewer only at the end. Safe from several threads at once.
 Error readAt(const File& file, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got) noexcept;
+// Lets the system forget the file's bytes that it keeps in memory, so that
+// the next reads come from the file itself (a FUSE mount that caches may
+// hold bytes the file no longer has). Nothing happens where it can't.
+void forgetCachedBytes(const File& file) noexcept;
 // Whether the file's bytes are in the system's cache, as far as samples all
 // through its first `size` bytes tell; false where that can't be told.
 bool bytesInMemory(const File& file, std::uint64_t size) noexcept;
@@ -185,8 +189,10 @@ Error openAnonymousFileIn(const std::filesystem::path& folder, File& file);
 Error createTemporaryFile(const std::filesystem::path& folder, const std::filesystem::path& stem, File& file,
                           std::filesystem::path& name);
 // Gives `to` the permissions, owner, group and extended attributes (access
-// control lists among them) of `from`. An error when any of them can't be
-// kept; what the file system doesn't have at all is no error.
+// control lists among them) of `from`, exactly: an ACL that `to` inherited
+// from its folder goes. An error when any of them can't be kept (but for
+// file capabilities, which only some may set); what the file system doesn't
+// have at all is no error.
 Error carryOverAttributes(const File& from, File& to) noexcept;
 // Puts the file named `from` under the name `to` in one step, replacing the
 // file `to` named: at every moment `to` names the one or the other. Both
@@ -196,6 +202,59 @@ Error removeFile(const std::filesystem::path& path);
 // The folder's names onto the disk (after a file was put in it under a new
 // name). Where folders can't be synced that way it does nothing.
 Error syncFolder(const std::filesystem::path& folder);
+
+// --- The result's place -------------------------------------------------
+
+// The folder a result lies in, open, and the result's name in it. What is
+// done to the result is done relative to that folder, so that no name on
+// the way can be swapped for another between a look and a use.
+struct Place {
+    File folder;                       // closed where the system works by paths only
+    std::filesystem::path folderPath;  // as reached, for the systems that work by paths
+    std::filesystem::path name;        // the last part; empty for a name that ends in a separator
+    std::filesystem::path path() const { return name.empty() ? folderPath : folderPath / name; }
+};
+
+// A symbolic link that the run won't follow: in a folder where anyone may
+// write and only owners may remove, a link that neither this user nor the
+// folder's owner made.
+struct RefusedLink {
+    std::filesystem::path link;
+    std::string owner;  // the link owner's user name, or number
+};
+
+// Opens the folder of the file that `path` names once symbolic links are
+// followed, the last of them included, and names the file in it. A link
+// is followed only where the kernel would follow it with its protection of
+// shared folders on, whatever the machine's setting; a link that isn't comes
+// back in `refused` (with AccessDenied).
+Error openPlace(const std::filesystem::path& path, Place& place, RefusedLink& refused);
+// Status of the file at the place, a link not followed.
+Error statusAt(const Place& place, FileStatus& status);
+// Opens the file at the place for writing as openForWriting does, but never
+// through a symbolic link put there since the look; `create` makes it only
+// where no file of that name is.
+Error openForWritingAt(const Place& place, bool create, File& file);
+// A new file in the place's folder, for reading and writing, that no one
+// else can open: without a name where the file system allows (`name` empty
+// then), else under a short fresh name, created for this user alone.
+Error createPrivateFile(const Place& place, File& file, std::filesystem::path& name);
+// Gives a new file the owner and group of `from`, where this user may.
+Error carryOverOwner(const File& from, File& to) noexcept;
+// Gives a new file what a file made under the place's name would have had:
+// the permissions a new file gets there (its default ACL, else the umask).
+Error giveNewFilePermissions(const Place& place, File& file) noexcept;
+// Puts `file` under the place's name in one step, replacing what it named.
+// A file without a name first gets a short one in the same folder (`name`
+// tells it, for removal after a failure). `old`, the file replaced, stays
+// open and locked until the new one has the name, where the system can
+// rename over an open file (else it is closed first).
+Error putInPlace(const Place& place, File& file, std::filesystem::path& name, File& old);
+Error removeAt(const Place& place, const std::filesystem::path& name);
+Error syncFolder(const Place& place);
+// Removes the temporary files that runs killed in the place's folder left,
+// those that no live run holds. Quiet: what can't go stays.
+void removeStaleTemporaryFiles(const Place& place) noexcept;
 
 // --- The machine -------------------------------------------------------
 

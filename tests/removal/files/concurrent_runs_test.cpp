@@ -58,6 +58,41 @@ TEST(ConcurrentRuns, CrossedRunsNeverReportAResultOfTheOthersLines) {
     }
 }
 
+// The second run starts while the first puts its result in place (stopped
+// just before its rename), and goes on once the first has ended: it must
+// not read the first run's old result as its source then write the first
+// run's source, a pair of results that no order of the two runs gives.
+TEST(ConcurrentRuns, ARunStartingDuringTheOthersRenameIsRefused) {
+    if (!removal_tests::childRunsPossible()) GTEST_SKIP() << "run_once and the call shim are not at hand";
+    TempFolder folder;
+    const removal_tests::SourceAndResult x = removal_tests::withDuplicates(50, 40, 'x');
+    const removal_tests::SourceAndResult y = removal_tests::withDuplicates(70, 40, 'y', 100);
+    writeFile(folder / "x.txt", x.source);
+    writeFile(folder / "y.txt", y.source);
+
+    ChildOptions stopAtRename;
+    stopAtRename.callShim = true;
+    stopAtRename.environment = {{"SHIM_AT", "1"}, {"SHIM_ACTION", "stop"}, {"SHIM_CALLS", "rename,renameat"}};
+    ChildRun first(folder / "x.txt", folder / "y.txt", stopAtRename);
+    first.wait();
+    ASSERT_TRUE(first.stopped()) << first.errors();
+    ChildRun second(folder / "y.txt", folder / "x.txt", pausing);
+    const bool secondOpened = second.waitForPause();
+    first.continueStopped();
+    first.wait();
+    ASSERT_TRUE(first.succeeded()) << first.errors();
+    if (secondOpened) {
+        second.resume();
+        if (second.waitForPause()) second.resume();
+    }
+    second.wait();
+
+    EXPECT_EQ(readFile(folder / "y.txt"), x.result);
+    EXPECT_FALSE(second.succeeded()) << "both runs succeeded; x.txt now holds what the old y.txt gave";
+    EXPECT_EQ(readFile(folder / "x.txt"), x.source);
+    EXPECT_NE(second.errors().find("занят другой программой"), std::string::npos) << second.errors();
+}
+
 // The same result through its own folder and through a bindfs mirror of it,
 // where the lock of the one is not seen by the other: the first run is held
 // at its second positioned write (in the middle of a copy in place, where a

@@ -110,6 +110,33 @@ INSTANTIATE_TEST_SUITE_P(
                       AliasCase{"NoReadPermission", true, unreadableBindfs, "bindfs", nothingMeanwhile, sameFile}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A mirror that keeps the file's bytes cached (bindfs -o kernel_cache)
+// still shows bytes that the source has since lost: the comparison must
+// read past that cache, or it takes the source for another file and
+// replaces it.
+TEST(CachedAlias, IsReadPastItsCacheAndTakenForTheSource) {
+    if (!removal_tests::childRunsPossible()) GTEST_SKIP() << "run_once is not at hand";
+    TempFolder folder;
+    const std::filesystem::path real = folder / "real";
+    const std::filesystem::path mirror = folder / "mirror";
+    std::filesystem::create_directories(real);
+    std::string source = "H\r\n";
+    for (int number = 0; number < 2000; ++number) source += "WP," + std::to_string(number) + ",a,b,c,\r\n";
+    writeFile(real / "ddd.txt", source);
+    FuseMount mount(real, mirror, "bindfs", "bindfs -o kernel_cache " + real.string() + " " + mirror.string());
+    if (!mount.mounted()) GTEST_SKIP() << mount.whyNot();
+    ASSERT_EQ(readFile(mirror / "ddd.txt"), source);  // now in the mirror's cache
+    source[3] = 'w';  // the same size: nothing tells the cache it is old
+    writeFile(real / "ddd.txt", source);
+
+    ChildRun run(real / "ddd.txt", mirror / "ddd.txt", ChildOptions{});
+    run.wait();
+
+    EXPECT_TRUE(run.failed()) << "reported as done";
+    EXPECT_NE(run.errors().find(sameFile), std::string::npos) << run.errors();
+    EXPECT_EQ(readFile(real / "ddd.txt"), source) << "the source was replaced";
+}
+
 // The comparison itself, on plain files: only a differing byte proves the
 // result another file; the source's start alone proves nothing.
 struct BytesCase {

@@ -45,7 +45,7 @@ protected:
     void arrange(const std::string& source) {
         writeFile(folder / "ddd.txt", source);
         for (const auto& entry : std::filesystem::directory_iterator(resultFolder))
-            if (entry.path().filename().string().starts_with(".ddd_new.txt.")) std::filesystem::remove(entry.path());
+            if (entry.path().filename().string().starts_with(".udd~")) std::filesystem::remove(entry.path());
         std::filesystem::remove(result);
         if (GetParam().oldResult) writeFile(result, oldResult);
     }

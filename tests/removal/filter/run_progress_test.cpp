@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, LateStopTest, ::testing::ValuesIn(lateStopCase
 
 // True when some descriptor of this process is open on `path`.
 bool heldOpen(const std::filesystem::path& path) {
-    const std::filesystem::path wanted = std::filesystem::canonical(path);
+    const std::filesystem::path wanted = std::filesystem::weakly_canonical(path);
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         std::error_code error;
         if (std::filesystem::read_symlink(entry.path(), error) == wanted) return true;
@@ -211,10 +211,18 @@ bool heldOpen(const std::filesystem::path& path) {
     return false;
 }
 
-TEST(FilterRunStop, LeavesADecidedPrefixClosedFilesAndTheSourceUnchanged) {
+struct StopCase {
+    const char* name;
+    const char* oldResult;  // nullptr: none
+};
+
+class FilterRunStop : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(FilterRunStop, LeavesTheResultAsItWasClosedFilesAndTheSourceUnchanged) {
     TempFolder folder;
     std::string source = sampleSource(30000);  // some 800 KiB: several read blocks
     writeFile(folder / "ddd.txt", source);
+    if (GetParam().oldResult != nullptr) writeFile(folder / "ddd_new.txt", GetParam().oldResult);
 
     ScriptedProgress progress;
     progress.stopAt = 2;
@@ -232,21 +240,33 @@ TEST(FilterRunStop, LeavesADecidedPrefixClosedFilesAndTheSourceUnchanged) {
     EXPECT_EQ(progress.sizes.back(), source.size());
     const oracle::Outcome expected = decidedWithin(source, progress.consumed.back());
     EXPECT_TRUE(outcome.cancelled);
+    EXPECT_TRUE(outcome.resultUntouched);
     EXPECT_EQ(outcome.kept, expected.kept);
-    EXPECT_EQ(readFile(folder / "ddd_new.txt"), expected.result);
+    if (GetParam().oldResult != nullptr) {
+        EXPECT_EQ(readFile(folder / "ddd_new.txt"), GetParam().oldResult);
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(folder / "ddd_new.txt"));
+    }
     EXPECT_EQ(readFile(folder / "ddd.txt"), source);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_TRUE(entry.path().filename() == "ddd.txt" || entry.path().filename() == "ddd_new.txt") << entry.path();
 }
 
+INSTANTIATE_TEST_SUITE_P(Results, FilterRunStop,
+                         ::testing::Values(StopCase{"NoOldResult", nullptr}, StopCase{"OldResult", "old\r\nWP,9,x,y,z,\r\n"},
+                                           StopCase{"EmptyOldResult", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The command's side: the information box instead of the summary, naming
-// the result and how many records it holds.
+// the result, which is as it was before the run, however much was decided.
 struct CancelMessageCase {
     int records;  // decided before the stop
-    const char* ending;
+    bool oldResult;
 };
 
 class RemovalCommandStop : public ::testing::TestWithParam<CancelMessageCase> {};
 
-TEST_P(RemovalCommandStop, SaysTheResultIsIncompleteAndKeepsIt) {
+TEST_P(RemovalCommandStop, SaysTheResultIsUnchangedAndLeavesItSo) {
     TempFolder folder;
     // The records, then more than a block of other lines, so that the stop
     // after the first block comes with the records decided and nothing else.
@@ -256,28 +276,34 @@ TEST_P(RemovalCommandStop, SaysTheResultIsIncompleteAndKeepsIt) {
     while (source.size() < 2 * removal::LineReader::defaultBlockSize) source += "filler line\r\n";
     source += "WP,late,never,read,here,\r\n";
     writeFile(folder / "ddd.txt", source);
+    const std::string oldResult = "old result\r\n";
+    if (GetParam().oldResult) writeFile(folder / "ddd_new.txt", oldResult);
 
     testing_support::FakeView view;
     view.texts[0] = (folder / "ddd.txt").string();
     view.texts[1] = (folder / "ddd_new.txt").string();
+    view.checkState = 1;
     view.stopAfterBlocks = 1;
     removal::runRemoval(view);
 
     EXPECT_EQ(view.messages, std::vector<std::string>{"info: Удаление прервано. Итоговый файл «" + view.texts[1] +
-                                                      "» неполон: в нём заголовок и " + GetParam().ending + "."});
+                                                      "» не изменён."});
     EXPECT_EQ(view.bytesConsumedSeen.size(), 1u);
-    EXPECT_EQ(readFile(folder / "ddd_new.txt"), oracle::removeDuplicates(source.substr(0, source.find("filler"))).result);
+    if (GetParam().oldResult) {
+        EXPECT_EQ(readFile(folder / "ddd_new.txt"), oldResult);
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(folder / "ddd_new.txt"));
+    }
     EXPECT_EQ(readFile(folder / "ddd.txt"), source);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, RemovalCommandStop,
-                         ::testing::Values(CancelMessageCase{0, "0 записей"}, CancelMessageCase{1, "1 запись"},
-                                           CancelMessageCase{2, "2 записи"}, CancelMessageCase{4, "4 записи"},
-                                           CancelMessageCase{5, "5 записей"}, CancelMessageCase{11, "11 записей"},
-                                           CancelMessageCase{12, "12 записей"}, CancelMessageCase{21, "21 запись"},
-                                           CancelMessageCase{22, "22 записи"}, CancelMessageCase{111, "111 записей"},
-                                           CancelMessageCase{1001, "1001 запись"}),
-                         [](const auto& info) { return "Records" + std::to_string(info.param.records); });
+                         ::testing::Values(CancelMessageCase{0, false}, CancelMessageCase{1, true},
+                                           CancelMessageCase{2, false}, CancelMessageCase{1001, true}),
+                         [](const auto& info) {
+                             return "Records" + std::to_string(info.param.records) +
+                                    (info.param.oldResult ? "OldResult" : "NoOldResult");
+                         });
 
 TEST(RemovalCommandStop, AStopAfterTheWholeSourceStillSummarises) {
     TempFolder folder;

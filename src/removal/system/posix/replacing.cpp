@@ -24,25 +24,52 @@ int fdOf(const File& file) noexcept { return static_cast<int>(file.handle()); }
 
 bool noExtendedAttributes(int error) noexcept { return error == ENOTSUP || error == ENOSYS; }
 
-// Every extended attribute of `from` on `to` (ACLs are kept as such).
-Error carryOverExtendedAttributes(int from, int to) noexcept {
-    const ssize_t listSize = ::flistxattr(from, nullptr, 0);
-    if (listSize < 0) return noExtendedAttributes(errno) ? Error{} : lastError();
-    if (listSize == 0) return {};
-    const std::unique_ptr<char[]> names(new (std::nothrow) char[static_cast<std::size_t>(listSize)]);
+constexpr char accessAcl[] = "system.posix_acl_access";
+constexpr char capabilities[] = "security.capability";
+
+// The names of a file's extended attributes, each ended by a zero byte.
+Error attributeNames(int fd, std::unique_ptr<char[]>& names, ssize_t& size) noexcept {
+    size = ::flistxattr(fd, nullptr, 0);
+    if (size < 0) {
+        const int error = errno;
+        size = 0;
+        return noExtendedAttributes(error) ? Error{} : posix::errorFrom(error);
+    }
+    names.reset(new (std::nothrow) char[static_cast<std::size_t>(size) + 1]);
     if (!names) return errorOfKind(ErrorKind::OutOfMemory);
-    const ssize_t got = ::flistxattr(from, names.get(), static_cast<std::size_t>(listSize));
-    if (got < 0) return lastError();
+    size = ::flistxattr(fd, names.get(), static_cast<std::size_t>(size));
+    return size < 0 ? lastError() : Error{};
+}
+
+bool hasAttribute(int fd, const char* name) noexcept {
+    return ::fgetxattr(fd, name, nullptr, 0) >= 0 || errno != ENODATA;
+}
+
+// Every extended attribute of `from` on `to` (ACLs are kept as such), and
+// no ACL on `to` that `from` hasn't: one inherited from the folder goes.
+Error carryOverExtendedAttributes(int from, int to) noexcept {
+    if (!hasAttribute(from, accessAcl) && ::fremovexattr(to, accessAcl) != 0 && errno != ENODATA &&
+        !noExtendedAttributes(errno))
+        return lastError();
+    std::unique_ptr<char[]> names;
+    ssize_t got = 0;
+    if (const Error error = attributeNames(from, names, got)) return error;
     for (ssize_t at = 0; at < got;) {
         const char* name = names.get() + at;
         at += static_cast<ssize_t>(std::char_traits<char>::length(name)) + 1;
+        const bool isCapabilities = std::char_traits<char>::compare(name, capabilities, sizeof capabilities) == 0;
         const ssize_t valueSize = ::fgetxattr(from, name, nullptr, 0);
         if (valueSize < 0) return lastError();
         const std::unique_ptr<char[]> value(new (std::nothrow) char[static_cast<std::size_t>(valueSize) + 1]);
         if (!value) return errorOfKind(ErrorKind::OutOfMemory);
         const ssize_t valueGot = ::fgetxattr(from, name, value.get(), static_cast<std::size_t>(valueSize));
         if (valueGot < 0) return lastError();
-        if (::fsetxattr(to, name, value.get(), static_cast<std::size_t>(valueGot), 0) != 0) return lastError();
+        if (::fsetxattr(to, name, value.get(), static_cast<std::size_t>(valueGot), 0) != 0) {
+            // Only a privileged run may give a file capabilities; without
+            // them the file is what writing it in place would leave too.
+            if (isCapabilities && (errno == EPERM || errno == EACCES)) continue;
+            return lastError();
+        }
     }
     return {};
 }
@@ -56,7 +83,8 @@ Error carryOverAttributes(const File& from, File& to) noexcept {
     if (::fstat(fdOf(to), &fresh) != 0) return lastError();
     if ((old.st_uid != fresh.st_uid || old.st_gid != fresh.st_gid) && ::fchown(fdOf(to), old.st_uid, old.st_gid) != 0)
         return lastError();
-    // After the owner: a change of owner clears the set-user-ID bits.
+    // After the owner: a change of owner clears the set-user-ID bits and
+    // the capabilities. After the last write too, which clears them as well.
     if (::fchmod(fdOf(to), old.st_mode & 07777) != 0) return lastError();
     return carryOverExtendedAttributes(fdOf(from), fdOf(to));
 }

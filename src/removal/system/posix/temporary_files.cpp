@@ -50,9 +50,9 @@ Error createTemporaryFile(const std::filesystem::path& folder, const std::filesy
         std::string candidate = stem.native();
         for (const unsigned char byte : random) candidate += letters[byte % (sizeof letters - 1)];
         const std::filesystem::path path = folder / candidate;
-        // 0666 less the umask, and the folder's default ACL: what the file
-        // would get if it were created under its final name.
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // For this user alone: its lines are no one else's business, and a
+        // folder's default ACL can't widen 0600 (its group bits are the mask).
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             file = File(fd);
             name = path;

@@ -256,6 +256,9 @@ bool bytesInMemory(const File& file, std::uint64_t size) noexcept {
     return true;
 }
 
+// Reads of a file here come through the system's own cache, which it keeps true.
+void forgetCachedBytes(const File&) noexcept {}
+
 // The result was opened without write sharing: it is this program's alone already.
 Error lockExclusively(File&) noexcept { return {}; }
 

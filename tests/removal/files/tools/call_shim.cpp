@@ -62,6 +62,10 @@ SHIM(int, rename, (const char* from, const char* to), (from, to))
 SHIM(int, renameat, (int fromFolder, const char* from, int toFolder, const char* to),
      (fromFolder, from, toFolder, to))
 SHIM(int, unlink, (const char* path), (path))
+SHIM(int, unlinkat, (int folder, const char* path, int flags), (folder, path, flags))
+SHIM(int, linkat, (int fromFolder, const char* from, int toFolder, const char* to, int flags),
+     (fromFolder, from, toFolder, to, flags))
+SHIM(int, fremovexattr, (int fd, const char* name), (fd, name))
 SHIM(int, fchmod, (int fd, mode_t mode), (fd, mode))
 SHIM(int, fchown, (int fd, uid_t owner, gid_t group), (fd, owner, group))
 SHIM(int, fsetxattr, (int fd, const char* name, const void* value, size_t size, int flags),
@@ -82,4 +86,17 @@ extern "C" int open(const char* path, int flags, ...) {
     }
     before("open");
     return real(path, flags, mode);
+}
+
+extern "C" int openat(int folder, const char* path, int flags, ...) {
+    static auto real = next<int (*)(int, const char*, int, ...)>("openat");
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list rest;
+        va_start(rest, flags);
+        mode = va_arg(rest, mode_t);
+        va_end(rest);
+    }
+    before("openat");
+    return real(folder, path, flags, mode);
 }

@@ -1,0 +1,302 @@
+// The result's place: its folder open, everything else relative to it.
+// POSIX and Linux.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <pwd.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "removal/system/posix/retry.h"
+#include "removal/system/system.h"
+
+namespace removal::system {
+
+using posix::lastError;
+using posix::retryOnInterrupt;
+
+namespace {
+
+int fdOf(const File& file) noexcept { return static_cast<int>(file.handle()); }
+
+// Temporary names: short whatever the result's name, and the same in every
+// folder, so that the next run there knows them for what they are.
+constexpr char temporaryPrefix[] = ".udd~";
+constexpr std::size_t temporaryRandomLetters = 8;
+
+std::string freshTemporaryName() {
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[temporaryRandomLetters];
+    if (!randomBytes(random, sizeof random)) return {};
+    std::string name = temporaryPrefix;
+    for (const unsigned char byte : random) name += letters[byte % (sizeof letters - 1)];
+    return name;
+}
+
+bool isTemporaryName(std::string_view name) noexcept {
+    return name.size() == sizeof temporaryPrefix - 1 + temporaryRandomLetters && name.starts_with(temporaryPrefix);
+}
+
+std::string userName(uid_t uid) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) return found->pw_name;
+    return std::to_string(uid);
+}
+
+// As the kernel's protection of links in shared folders has it: in a folder
+// where anyone may write and only owners may remove (/tmp, a common folder),
+// a link is followed only when its owner is the one who follows it or the
+// folder's owner. Otherwise anyone could point the runner's writes anywhere.
+bool linkMayBeFollowed(const struct stat& folder, const struct stat& link) noexcept {
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+Error openFolder(const std::filesystem::path& folder, File& file) noexcept {
+    // O_PATH: a folder that may be entered but not listed is still a place.
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return lastError();
+    file = File(fd);
+    return {};
+}
+
+std::string readLinkAt(int folder, const char* name) {
+    std::string target(256, '\0');
+    for (;;) {
+        const ssize_t got = ::readlinkat(folder, name, target.data(), target.size());
+        if (got < 0) return {};
+        if (static_cast<std::size_t>(got) < target.size()) {
+            target.resize(static_cast<std::size_t>(got));
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+Error giveName(const Place& place, File& file, std::filesystem::path& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fdOf(file));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = freshTemporaryName();
+        if (candidate.empty()) return errorOfKind(ErrorKind::Other);
+        int linked = ::linkat(AT_FDCWD, self.c_str(), fdOf(place.folder), candidate.c_str(), AT_SYMLINK_FOLLOW);
+        // Without /proc: the call that needs a privilege.
+        if (linked != 0 && errno == ENOENT)
+            linked = ::linkat(fdOf(file), "", fdOf(place.folder), candidate.c_str(), AT_EMPTY_PATH);
+        if (linked == 0) {
+            name = candidate;
+            return {};
+        }
+        if (errno != EEXIST) return lastError();
+    }
+    return errorOfKind(ErrorKind::Other);
+}
+
+// The process's umask, read without changing it (umask() would, for a
+// moment, for every thread).
+mode_t currentUmask() noexcept {
+    std::unique_ptr<FILE, int (*)(FILE*)> status(std::fopen("/proc/self/status", "re"), std::fclose);
+    if (status) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status.get()) != nullptr) {
+            unsigned mask = 0;
+            if (std::sscanf(line, "Umask: %o", &mask) == 1) return static_cast<mode_t>(mask);
+        }
+    }
+    return 022;
+}
+
+constexpr char accessAcl[] = "system.posix_acl_access";
+constexpr char defaultAcl[] = "system.posix_acl_default";
+
+// The access ACL a file created with mode 0666 gets from its folder's
+// default ACL: each class entry limited by that mode (the kernel's own rule;
+// named entries stay, the mask limits them).
+bool inheritedAcl(std::string& acl) noexcept {
+    constexpr std::size_t header = 4;
+    constexpr std::size_t entry = 8;
+    if (acl.size() < header || (acl.size() - header) % entry != 0) return false;
+    constexpr unsigned userObject = 0x01, groupObject = 0x04, mask = 0x10, other = 0x20;
+    bool hasMask = false;
+    for (std::size_t at = header; at < acl.size(); at += entry)
+        if ((static_cast<unsigned char>(acl[at]) | static_cast<unsigned char>(acl[at + 1]) << 8) == mask)
+            hasMask = true;
+    for (std::size_t at = header; at < acl.size(); at += entry) {
+        const unsigned tag = static_cast<unsigned char>(acl[at]) | static_cast<unsigned char>(acl[at + 1]) << 8;
+        const bool limited = tag == userObject || tag == mask || tag == other || (tag == groupObject && !hasMask);
+        if (limited) acl[at + 2] = static_cast<char>(acl[at + 2] & 06);
+    }
+    return true;
+}
+
+}  // namespace
+
+Error openPlace(const std::filesystem::path& path, Place& place, RefusedLink& refused) {
+    std::filesystem::path target = path;
+    // As many links as the kernel follows before it calls it a loop.
+    for (int hops = 0; hops < 40; ++hops) {
+        place = Place();
+        place.folderPath = target.has_filename() ? target.parent_path() : target;
+        if (place.folderPath.empty()) place.folderPath = ".";
+        place.name = target.filename();
+        if (const Error error = openFolder(place.folderPath, place.folder)) return error;
+        if (place.name.empty()) return {};
+        struct stat link {};
+        if (::fstatat(fdOf(place.folder), place.name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT ? Error{} : lastError();
+        if (!S_ISLNK(link.st_mode)) return {};
+        struct stat folder {};
+        if (::fstat(fdOf(place.folder), &folder) != 0) return lastError();
+        if (!linkMayBeFollowed(folder, link)) {
+            refused = {target, userName(link.st_uid)};
+            return errorOfKind(ErrorKind::AccessDenied);
+        }
+        const std::filesystem::path next = readLinkAt(fdOf(place.folder), place.name.c_str());
+        if (next.empty()) return lastError();
+        target = next.is_absolute() ? next : place.folderPath / next;
+    }
+    return posix::errorFrom(ELOOP);
+}
+
+Error statusAt(const Place& place, FileStatus& status) {
+    // Through a handle of its own (O_PATH opens no device and waits for no
+    // FIFO), so that statusOf tells it as it tells any file.
+    const int fd = ::openat(fdOf(place.folder), place.name.empty() ? "." : place.name.c_str(),
+                            O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return lastError();
+    const File opened(fd);
+    return statusOf(opened, status);
+}
+
+Error openForWritingAt(const Place& place, bool create, File& file) {
+    if (place.name.empty()) return posix::errorFrom(EISDIR);
+    const int creation = create ? O_CREAT | O_EXCL : 0;
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | creation;
+    int fd = ::openat(fdOf(place.folder), place.name.c_str(), O_RDWR | flags, 0666);
+    if (fd < 0 && errno == EACCES) fd = ::openat(fdOf(place.folder), place.name.c_str(), O_WRONLY | flags, 0666);
+    if (fd < 0) return lastError();
+    file = File(fd);
+    return {};
+}
+
+Error createPrivateFile(const Place& place, File& file, std::filesystem::path& name) {
+    name.clear();
+    // Mode 0600 whatever the umask; a folder's default ACL can't widen it
+    // either, as the mode's group bits become the ACL's mask.
+    const int unnamed = ::openat(fdOf(place.folder), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+        file = File(unnamed);
+        return {};
+    }
+    if (errno == EACCES || errno == EROFS || errno == ENOSPC || errno == EDQUOT) return lastError();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = freshTemporaryName();
+        if (candidate.empty()) return errorOfKind(ErrorKind::Other);
+        const int fd = ::openat(fdOf(place.folder), candidate.c_str(),
+                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return lastError();
+        }
+        File created(fd);
+        // Locked at once, and still under its name once locked: the next
+        // run's sweep removes only what no one holds.
+        (void)retryOnInterrupt([&] { return ::flock(fd, LOCK_EX); });
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) != 0) return lastError();
+        if (::fstatat(fdOf(place.folder), candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            named.st_ino != held.st_ino || named.st_dev != held.st_dev)
+            continue;
+        file = std::move(created);
+        name = candidate;
+        return {};
+    }
+    return errorOfKind(ErrorKind::Other);
+}
+
+Error carryOverOwner(const File& from, File& to) noexcept {
+    struct stat old {};
+    if (::fstat(fdOf(from), &old) != 0) return lastError();
+    struct stat fresh {};
+    if (::fstat(fdOf(to), &fresh) != 0) return lastError();
+    if ((old.st_uid != fresh.st_uid || old.st_gid != fresh.st_gid) && ::fchown(fdOf(to), old.st_uid, old.st_gid) != 0)
+        return lastError();
+    return {};
+}
+
+Error giveNewFilePermissions(const Place& place, File& file) noexcept {
+    // The folder's default ACL, read through a handle that may read it.
+    const int folder = ::openat(fdOf(place.folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        std::string acl(1024, '\0');
+        const ssize_t got = ::fgetxattr(folder, defaultAcl, acl.data(), acl.size());
+        ::close(folder);
+        if (got > 0) {
+            acl.resize(static_cast<std::size_t>(got));
+            if (inheritedAcl(acl) && ::fsetxattr(fdOf(file), accessAcl, acl.data(), acl.size(), 0) == 0) return {};
+        }
+    }
+    return ::fchmod(fdOf(file), 0666 & ~currentUmask()) == 0 ? Error{} : lastError();
+}
+
+Error putInPlace(const Place& place, File& file, std::filesystem::path& name, File&) {
+    if (name.empty()) {
+        if (const Error error = giveName(place, file, name)) return error;
+    }
+    if (::renameat(fdOf(place.folder), name.c_str(), fdOf(place.folder), place.name.c_str()) != 0) return lastError();
+    name.clear();
+    return {};
+}
+
+Error removeAt(const Place& place, const std::filesystem::path& name) {
+    return ::unlinkat(fdOf(place.folder), name.c_str(), 0) == 0 ? Error{} : lastError();
+}
+
+Error syncFolder(const Place& place) {
+    const int fd = ::openat(fdOf(place.folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder that may be entered but not read: its names go as the system flushes them.
+    if (fd < 0) return errno == EACCES ? Error{} : lastError();
+    const int synced = retryOnInterrupt([&] { return ::fsync(fd); });
+    const int error = errno;
+    ::close(fd);
+    // Some file systems can't sync a folder at all: nothing to wait for there.
+    if (synced != 0 && error != EINVAL && error != ENOTSUP && error != ENOSYS && error != EBADF)
+        return posix::errorFrom(error);
+    return {};
+}
+
+void removeStaleTemporaryFiles(const Place& place) noexcept {
+    const int listing = ::openat(fdOf(place.folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    DIR* entries = ::fdopendir(listing);
+    if (entries == nullptr) {
+        ::close(listing);
+        return;
+    }
+    while (const dirent* found = ::readdir(entries)) {
+        if (!isTemporaryName(found->d_name)) continue;
+        const int fd = ::openat(fdOf(place.folder), found->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held {};
+        struct stat named {};
+        // A live run holds its file locked; a free lock is a dead run's.
+        const bool stale = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+                           ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                           ::fstatat(fdOf(place.folder), found->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           named.st_ino == held.st_ino && named.st_dev == held.st_dev;
+        if (stale) (void)::unlinkat(fdOf(place.folder), found->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(entries);
+}
+
+}  // namespace removal::system
