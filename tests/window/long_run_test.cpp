@@ -451,12 +451,13 @@ private slots:
             QVERIFY(dialogOf(window.get()) == nullptr);
         }
 
-        // And the next run works as ever.
+        // And the next run works as ever: with no result left by the
+        // cancelled one, nothing to ask about.
         window->gate.openWide();
-        ModalAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok}, 60000);
+        ModalAnswerer answerer({QMessageBox::Ok}, 60000);
         QTest::mouseClick(window->cmd, Qt::LeftButton);
-        QCOMPARE(answerer.seen.size(), 2);
-        QCOMPARE(answerer.seen.at(1).text,
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.at(0).text,
                  QStringLiteral("Сформировано %1 строк.").arg(full.kept + 2));
         QCOMPARE(readAll(resultPath()).toStdString(), full.result);
         QCOMPARE(window->longRuns, 2);
