@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "removal/filter/run_progress.h"
-#include "progress_texts/progress_texts.h"
+#include "window_core/progress_watcher.h"
 
 class QWidget;
 
@@ -19,13 +19,7 @@ class RunProgressDialog;
 class WaitCursor;
 class WaitCursorCover;
 
-// When the progress dialog of a long run comes up, and the clock that says
-// so; tests replace both.
-struct LongRunTiming {
-    std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
-    std::chrono::milliseconds dialogDelay{1000};  // short runs look as they always did
-    std::chrono::milliseconds lookEvery{50};      // how often the window looks how far the run is
-};
+using window_core::LongRunTiming;
 
 // What the run tells, shared between the thread that runs it and the window's.
 class SharedProgress final : public removal::RunProgress {
@@ -73,9 +67,8 @@ private:
     QWidget& window_;
     WaitCursor* waitCursor_;
     const LongRunTiming& timing_;
-    std::chrono::steady_clock::time_point started_;
     SharedProgress progress_;
-    progress::ReadingPace pace_;
+    window_core::ProgressWatcher watcher_;
     QString sourceName_;
     QPointer<RunProgressDialog> dialog_;
     QPointer<WaitCursorCover> cover_;

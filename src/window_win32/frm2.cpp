@@ -179,7 +179,7 @@ bool frm2::runOffTheWindowsThread(const std::function<void(removal::RunProgress&
     // The name as typed, its folder left out: the dialog is narrow.
     const std::wstring source = windowText(txtBox[0]);
     const std::size_t slash = source.find_last_of(L"\\/");
-    LongRun run(window_, slash == std::wstring::npos ? source : source.substr(slash + 1));
+    LongRun run(window_, slash == std::wstring::npos ? source : source.substr(slash + 1), longRunTiming_);
     longRun_ = &run;
     try {
         run.run(work);

@@ -4,8 +4,10 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 
 #include "removal/removal_command.h"
+#include "window_core/progress_watcher.h"
 #include "window_win32/fonts.h"
 
 namespace window_win32 {
@@ -40,6 +42,9 @@ public:
 
     void cmd_Click();
 
+    // When a long run's progress dialog comes up; tests replace the clock.
+    void setLongRunTiming(window_core::LongRunTiming timing) { longRunTiming_ = std::move(timing); }
+
     // Control arrays, index 0 for the source and 1 for the result.
     std::array<HWND, 2> txtBox{};
     std::array<HWND, 2> lbl{};
@@ -63,6 +68,7 @@ private:
     HWND focus_ = nullptr;              // the control that had the focus when the window was left
     WaitCursor* waitCursor_ = nullptr;  // set while a run works
     LongRun* longRun_ = nullptr;        // set while the long part of a run works
+    window_core::LongRunTiming longRunTiming_;
     bool commandRunning_ = false;
     bool closeWhenCommandEnds_ = false;
     int exitStatus_ = 0;

@@ -10,18 +10,14 @@
 #include <string>
 
 #include "removal/filter/run_progress.h"
-#include "progress_texts/progress_texts.h"
+#include "window_core/progress_watcher.h"
 
 namespace window_win32 {
 
 class RunProgressDialog;
 class WaitCursor;
 
-// When the progress dialog of a long run comes up: short runs look as they
-// always did.
-inline constexpr std::chrono::milliseconds progressDialogDelay{1000};
-// How often the window looks how far the run is.
-inline constexpr UINT lookEveryMilliseconds = 50;
+using window_core::LongRunTiming;
 
 // What the run tells, shared between the thread that runs it and the window's.
 class SharedProgress final : public removal::RunProgress {
@@ -48,7 +44,8 @@ private:
 class LongRun {
 public:
     // `sourceName`: the source as typed, without its folder, for the dialog.
-    LongRun(HWND window, std::wstring sourceName);
+    // `timing` outlives the run.
+    LongRun(HWND window, std::wstring sourceName, const LongRunTiming& timing);
     ~LongRun();
     LongRun(const LongRun&) = delete;
     LongRun& operator=(const LongRun&) = delete;
@@ -71,8 +68,8 @@ private:
 
     HWND window_;
     std::wstring sourceName_;
-    std::chrono::steady_clock::time_point started_;
-    progress::ReadingPace pace_;
+    const LongRunTiming& timing_;
+    window_core::ProgressWatcher watcher_;
     SharedProgress progress_;
     std::unique_ptr<RunProgressDialog> dialog_;
 };
