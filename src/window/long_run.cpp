@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <exception>
 #include <thread>
 
@@ -80,12 +81,6 @@ private:
 };
 
 }  // namespace
-
-bool SharedProgress::blockRead(std::uint64_t bytesConsumed, std::uint64_t sourceSize) {
-    sourceSize_.store(sourceSize, std::memory_order_relaxed);
-    bytesConsumed_.store(bytesConsumed, std::memory_order_relaxed);
-    return !stopAsked();
-}
 
 LongRun::LongRun(QWidget& window, WaitCursor* waitCursor, const LongRunTiming& timing, const QString& sourceName)
     : window_(window), waitCursor_(waitCursor), timing_(timing), watcher_(timing), sourceName_(sourceName) {}

@@ -3,13 +3,13 @@
 #include <QObject>
 #include <QPointer>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 
 #include "removal/filter/run_progress.h"
 #include "window_core/progress_watcher.h"
+#include "window_core/shared_progress.h"
 
 class QWidget;
 
@@ -21,20 +21,7 @@ class WaitCursorCover;
 
 using window_core::LongRunTiming;
 
-// What the run tells, shared between the thread that runs it and the window's.
-class SharedProgress final : public removal::RunProgress {
-public:
-    bool blockRead(std::uint64_t bytesConsumed, std::uint64_t sourceSize) override;
-    std::uint64_t bytesConsumed() const noexcept { return bytesConsumed_.load(std::memory_order_relaxed); }
-    std::uint64_t sourceSize() const noexcept { return sourceSize_.load(std::memory_order_relaxed); }
-    void askToStop() noexcept { stop_.store(true, std::memory_order_relaxed); }
-    bool stopAsked() const noexcept { return stop_.load(std::memory_order_relaxed); }
-
-private:
-    std::atomic<std::uint64_t> bytesConsumed_{0};
-    std::atomic<std::uint64_t> sourceSize_{0};
-    std::atomic<bool> stop_{false};
-};
+using window_core::SharedProgress;
 
 // The long part of a removal, run on a thread of its own while the window's
 // thread goes on painting and answering the desktop. Meanwhile the window

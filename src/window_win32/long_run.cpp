@@ -29,12 +29,6 @@ struct EventHandle {
 
 }  // namespace
 
-bool SharedProgress::blockRead(std::uint64_t bytesConsumed, std::uint64_t sourceSize) {
-    sourceSize_.store(sourceSize, std::memory_order_relaxed);
-    bytesConsumed_.store(bytesConsumed, std::memory_order_relaxed);
-    return !stopAsked();
-}
-
 LongRun::LongRun(HWND window, std::wstring sourceName, const LongRunTiming& timing)
     : window_(window), sourceName_(std::move(sourceName)), timing_(timing), watcher_(timing) {}
 
