@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "removal/removal_command.h"
+#include "window_core/layout.h"
 #include "window/long_run.h"
 
 class QCheckBox;
@@ -17,8 +18,7 @@ namespace window {
 
 class WaitCursor;
 
-// The application's title, borne by the window and every message box.
-inline const char* const applicationTitle = "Удаление дублей";
+using window_core::applicationTitle;
 
 // The least width of the window's message boxes: enough that a window
 // manager never shortens their title.
