@@ -21,7 +21,8 @@
 #include <exception>
 #include <limits>
 
-#include "removal/run_failure.h"
+#include "window_core/current_run.h"
+#include "window_core/failure_report.h"
 #include "window/application.h"
 #include "window/path_field.h"
 #include "window/twips.h"
@@ -206,14 +207,10 @@ bool frm2::runOffTheWindowsThread(const std::function<void(removal::RunProgress&
     // The name as typed, its folder left out: the dialog is narrow.
     const QString source = txtBox[0]->text();
     LongRun run(*this, waitCursor_, longRunTiming_, source.mid(source.lastIndexOf(QLatin1Char('/')) + 1));
-    longRun_ = &run;
-    try {
+    {
+        const window_core::CurrentRun current(longRun_, run);
         run.run(work);
-    } catch (...) {
-        longRun_ = nullptr;
-        throw;
     }
-    longRun_ = nullptr;
     return !run.stopAsked();
 }
 
@@ -231,7 +228,7 @@ void frm2::closeEvent(QCloseEvent* event) {
 
 void frm2::reportFailure(const QString& description) {
     QMessageBox box(QMessageBox::Critical, QString::fromUtf8(applicationTitle),
-                    description + QString::fromUtf8("\n\nПрограмма будет закрыта."), QMessageBox::Ok, this);
+                    description + QString::fromUtf8(window_core::programWillCloseText), QMessageBox::Ok, this);
     makeRoomForTitle(box);
     box.exec();
     failureExit_(1);
@@ -248,13 +245,8 @@ void frm2::cmd_Click() {
         waitCursor_ = &wait;
         try {
             removal::runRemoval(*this);
-        } catch (const removal::RunFailure& raised) {
-            failure = QString::fromUtf8(removal::failureKindTitle(raised.kind())) + QStringLiteral(".\n\n") +
-                      QString::fromUtf8(raised.what());
-        } catch (const std::exception& raised) {
-            failure = QString::fromUtf8("Непредвиденный сбой.\n\n") + QString::fromUtf8(raised.what());
         } catch (...) {
-            failure = QString::fromUtf8("Непредвиденный сбой.");
+            failure = QString::fromStdString(window_core::failureReportText(std::current_exception()));
         }
         waitCursor_ = nullptr;
     }

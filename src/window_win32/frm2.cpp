@@ -5,7 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "removal/run_failure.h"
+#include "window_core/current_run.h"
+#include "window_core/failure_report.h"
 #include "window_core/layout.h"
 #include "window_win32/caption_label.h"
 #include "window_win32/long_run.h"
@@ -182,14 +183,10 @@ bool frm2::runOffTheWindowsThread(const std::function<void(removal::RunProgress&
     const std::wstring source = windowText(txtBox[0]);
     const std::size_t slash = source.find_last_of(L"\\/");
     LongRun run(window_, slash == std::wstring::npos ? source : source.substr(slash + 1), longRunTiming_);
-    longRun_ = &run;
-    try {
+    {
+        const window_core::CurrentRun current(longRun_, run);
         run.run(work);
-    } catch (...) {
-        longRun_ = nullptr;
-        throw;
     }
-    longRun_ = nullptr;
     return !run.stopAsked();
 }
 
@@ -206,7 +203,7 @@ void frm2::close() {
 
 // The failure report, then the end of the program with status 1.
 void frm2::reportFailure(const std::wstring& description) {
-    showFailureBox(window_, description + L"\n\nПрограмма будет закрыта.");
+    showFailureBox(window_, description + widen(window_core::programWillCloseText));
     exitStatus_ = 1;
     ::DestroyWindow(window_);
 }
@@ -222,12 +219,8 @@ void frm2::cmd_Click() {
         waitCursor_ = &wait;
         try {
             removal::runRemoval(*this);
-        } catch (const removal::RunFailure& raised) {
-            failure = widen(removal::failureKindTitle(raised.kind())) + L".\n\n" + widen(raised.what());
-        } catch (const std::exception& raised) {
-            failure = L"Непредвиденный сбой.\n\n" + widen(raised.what());
         } catch (...) {
-            failure = L"Непредвиденный сбой.";
+            failure = widen(window_core::failureReportText(std::current_exception()));
         }
         waitCursor_ = nullptr;
     }

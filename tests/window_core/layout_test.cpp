@@ -33,6 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TwipsCase{0, 96, 0}, TwipsCase{4725, 96, 315}, TwipsCase{2505, 96, 167},
                     // 150 %: 472.5 and 250.5 pixels, halves up.
                     TwipsCase{4725, 144, 473}, TwipsCase{2505, 144, 251}, TwipsCase{1800, 144, 180},
+                    // 125 %.
+                    TwipsCase{4725, 120, 394}, TwipsCase{252, 120, 21},
                     // 200 %.
                     TwipsCase{372, 192, 50}, TwipsCase{4725, 192, 630}));
 
