@@ -27,16 +27,16 @@ TEST_P(TwipsToPixels, RoundToTheNearestPixelHalvesUp) {
     EXPECT_EQ(twipsToPixels(GetParam().twips, GetParam().dpi), GetParam().pixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AtUsualDpis, TwipsToPixels,
-    testing::Values(TwipsCase{1800, 96, 120}, TwipsCase{1807, 96, 120}, TwipsCase{1808, 96, 121},
-                    TwipsCase{0, 96, 0}, TwipsCase{4725, 96, 315}, TwipsCase{2505, 96, 167},
-                    // 150 %: 472.5 and 250.5 pixels, halves up.
-                    TwipsCase{4725, 144, 473}, TwipsCase{2505, 144, 251}, TwipsCase{1800, 144, 180},
-                    // 125 %.
-                    TwipsCase{4725, 120, 394}, TwipsCase{252, 120, 21},
-                    // 200 %.
-                    TwipsCase{372, 192, 50}, TwipsCase{4725, 192, 630}));
+INSTANTIATE_TEST_SUITE_P(AtUsualDpis, TwipsToPixels,
+                         testing::Values(TwipsCase{1800, 96, 120}, TwipsCase{1807, 96, 120}, TwipsCase{1808, 96, 121},
+                                         TwipsCase{0, 96, 0}, TwipsCase{4725, 96, 315}, TwipsCase{2505, 96, 167},
+                                         // 150 %: 472.5 and 250.5 pixels, halves up.
+                                         TwipsCase{4725, 144, 473}, TwipsCase{2505, 144, 251},
+                                         TwipsCase{1800, 144, 180},
+                                         // 125 %.
+                                         TwipsCase{4725, 120, 394}, TwipsCase{252, 120, 21},
+                                         // 200 %.
+                                         TwipsCase{372, 192, 50}, TwipsCase{4725, 192, 630}));
 
 TEST(TwipsToPixels, BoxTakesEachSideAlone) {
     constexpr Box pixels = twipsToPixels(Box{1440, 1800, 1812, 372});

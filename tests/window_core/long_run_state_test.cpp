@@ -50,8 +50,7 @@ TEST_F(WaitCursorTest, UpWhileItLivesAndBackOnEveryWayOut) {
     try {
         WaitCursor cursor(recorder());
         throw 1;
-    } catch (int) {
-    }
+    } catch (int) {}
     EXPECT_EQ(shown, (std::vector<bool>{true, false, true, false}));
 }
 

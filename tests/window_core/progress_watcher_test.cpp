@@ -81,14 +81,13 @@ TEST_P(ProgressWatcherPace, ShowsPaceAndTimeLeft) {
     EXPECT_EQ(watcher.reading(GetParam().consumed, GetParam().size).paceText, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, ProgressWatcherPace,
-    testing::Values(PaceCase{4 * megabyte, 84 * megabyte, "1,0 МБ/с, осталось около 1 мин 20 с"},
-                    // Read to the end: no time left to tell.
-                    PaceCase{4 * megabyte, 4 * megabyte, "1,0 МБ/с"},
-                    // A file that grew while it was read counts as read in full.
-                    PaceCase{5 * megabyte, 4 * megabyte, "1,0 МБ/с"},
-                    // A size not known (yet): no pace at all.
-                    PaceCase{4 * megabyte, 0, ""}));
+INSTANTIATE_TEST_SUITE_P(Sizes, ProgressWatcherPace,
+                         testing::Values(PaceCase{4 * megabyte, 84 * megabyte, "1,0 МБ/с, осталось около 1 мин 20 с"},
+                                         // Read to the end: no time left to tell.
+                                         PaceCase{4 * megabyte, 4 * megabyte, "1,0 МБ/с"},
+                                         // A file that grew while it was read counts as read in full.
+                                         PaceCase{5 * megabyte, 4 * megabyte, "1,0 МБ/с"},
+                                         // A size not known (yet): no pace at all.
+                                         PaceCase{4 * megabyte, 0, ""}));
 
 }  // namespace
