@@ -172,12 +172,6 @@ removal::Answer frm2::askYesNo(const std::string& text) {
     return askYesNoBox(window_, widen(text)) ? removal::Answer::Yes : removal::Answer::No;
 }
 
-void frm2::runLong(const std::function<void(removal::RunProgress&)>& work) { runOffTheWindowsThread(work); }
-
-bool frm2::runFileStep(const std::function<void()>& step) {
-    return runOffTheWindowsThread([&](removal::RunProgress&) { step(); });
-}
-
 bool frm2::runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work) {
     // The name as typed, its folder left out: the dialog is narrow.
     const std::wstring source = windowText(txtBox[0]);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "removal/removal_command.h"
+#include "window_core/off_thread_view.h"
 #include "window_core/progress_watcher.h"
 #include "window_win32/fonts.h"
 
@@ -19,7 +20,7 @@ class WaitCursor;
 // as native controls laid out from twips at the window's DPI. Its only logic
 // is the button's Click; everything else is the removal command's, reached
 // through RemovalView.
-class frm2 final : public removal::RemovalView {
+class frm2 final : public window_core::OffThreadView {
 public:
     explicit frm2(HINSTANCE instance);
     ~frm2() override;
@@ -36,9 +37,6 @@ public:
     int overwriteWithoutAsking() const override;
     void showInfo(const std::string& text) override;
     removal::Answer askYesNo(const std::string& text) override;
-    // On a thread of its own, with the progress dialog once it takes long.
-    void runLong(const std::function<void(removal::RunProgress&)>& work) override;
-    bool runFileStep(const std::function<void()>& step) override;
 
     void cmd_Click();
 
@@ -59,8 +57,7 @@ private:
     SIZE frameSize(unsigned dpi) const;
     void close();
     void reportFailure(const std::wstring& description);
-    // False when the user asked to stop meanwhile.
-    bool runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work);
+    bool runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work) override;
 
     HWND window_ = nullptr;
     Font windowFont_;
