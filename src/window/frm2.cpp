@@ -21,7 +21,8 @@
 #include <exception>
 #include <limits>
 
-#include "removal/run_failure.h"
+#include "window_core/current_run.h"
+#include "window_core/failure_report.h"
 #include "window/application.h"
 #include "window/path_field.h"
 #include "window/twips.h"
@@ -108,23 +109,20 @@ frm2::frm2(QWidget* parent)
     setWindowTitle(QString::fromUtf8(applicationTitle));
     setFont(windowFont());
     setWindowIcon(applicationIcon());
-    setFixedSize(twipsToPixels(4725), twipsToPixels(2505));
+    const window_core::Frm2Layout& layout = window_core::frm2Layout;
+    setFixedSize(twipsToPixels(layout.clientWidth), twipsToPixels(layout.clientHeight));
 
-    const char* const defaultPaths[] = {"ddd.txt", "ddd_new.txt"};
-    const char* const captions[] = {"Исходный файл :", "Итоговый файл :"};
-    const int textTops[] = {240, 840};
-    const int labelTops[] = {360, 900};
-    for (int index = 0; index < 2; ++index) {
-        txtBox[index] = new QLineEdit(QString::fromUtf8(defaultPaths[index]), this);
+    for (std::size_t index = 0; index < 2; ++index) {
+        txtBox[index] = new QLineEdit(QString::fromUtf8(layout.txtBox[index].text), this);
         txtBox[index]->setObjectName(QStringLiteral("txtBox(%1)").arg(index));
-        txtBox[index]->setGeometry(twipsRect(1800, textTops[index], 2412, 372));
+        txtBox[index]->setGeometry(twipsRect(layout.txtBox[index].twips));
         txtBox[index]->setFont(textBoxFont());
         txtBox[index]->setMaxLength(std::numeric_limits<int>::max());
         installPathField(txtBox[index], index == 0 ? PathRole::Source : PathRole::Result);
 
-        lbl[index] = new QLabel(QString::fromUtf8(captions[index]), this);
+        lbl[index] = new QLabel(QString::fromUtf8(layout.lbl[index].text), this);
         lbl[index]->setObjectName(QStringLiteral("lbl(%1)").arg(index));
-        lbl[index]->setGeometry(twipsRect(120, labelTops[index], 1572, 252));
+        lbl[index]->setGeometry(twipsRect(layout.lbl[index].twips));
         lbl[index]->setAlignment(Qt::AlignRight | Qt::AlignTop);
         // The caption's baseline on its box's text baseline, within the
         // label's place in the layout.
@@ -137,22 +135,30 @@ frm2::frm2(QWidget* parent)
         lbl[index]->setBuddy(txtBox[index]);
     }
 
-    chkBox = new QCheckBox(QString::fromUtf8("Без вопросов затереть прошлый итоговый файл"), this);
+    chkBox = new QCheckBox(QString::fromUtf8(layout.chkBox.text), this);
     chkBox->setObjectName(QStringLiteral("chkBox"));
-    chkBox->setGeometry(twipsRect(360, 1320, 4092, 252));
+    chkBox->setGeometry(twipsRect(layout.chkBox.twips));
     chkBox->setTristate(false);
 
-    cmd = new QPushButton(QString::fromUtf8("УДАЛЕНИЕ"), this);
+    cmd = new QPushButton(QString::fromUtf8(layout.cmd.text), this);
     cmd->setObjectName(QStringLiteral("cmd"));
-    cmd->setGeometry(twipsRect(1440, 1800, 1812, 372));
+    cmd->setGeometry(twipsRect(layout.cmd.twips));
     cmd->setAutoDefault(false);
     cmd->setDefault(false);
     connect(cmd, &QPushButton::clicked, this, &frm2::cmd_Click);
 
-    setTabOrder(txtBox[0], txtBox[1]);
-    setTabOrder(txtBox[1], chkBox);
-    setTabOrder(chkBox, cmd);
-    txtBox[0]->setFocus();
+    const auto stop = [this](window_core::FocusStop control) -> QWidget* {
+        switch (control) {
+        case window_core::FocusStop::txtBox0: return txtBox[0];
+        case window_core::FocusStop::txtBox1: return txtBox[1];
+        case window_core::FocusStop::chkBox: return chkBox;
+        case window_core::FocusStop::cmd: return cmd;
+        }
+        return nullptr;
+    };
+    for (std::size_t next = 1; next < window_core::tabOrder.size(); ++next)
+        setTabOrder(stop(window_core::tabOrder[next - 1]), stop(window_core::tabOrder[next]));
+    stop(window_core::tabOrder.front())->setFocus();
 }
 
 std::string frm2::pathText(int index) const { return fieldPath(*txtBox.at(static_cast<std::size_t>(index))); }
@@ -191,24 +197,14 @@ removal::Answer frm2::askYesNo(const std::string& text) {
     return box.exec() == QMessageBox::Yes ? removal::Answer::Yes : removal::Answer::No;
 }
 
-void frm2::runLong(const std::function<void(removal::RunProgress&)>& work) { runOffTheWindowsThread(work); }
-
-bool frm2::runFileStep(const std::function<void()>& step) {
-    return runOffTheWindowsThread([&](removal::RunProgress&) { step(); });
-}
-
 bool frm2::runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work) {
     // The name as typed, its folder left out: the dialog is narrow.
     const QString source = txtBox[0]->text();
     LongRun run(*this, waitCursor_, longRunTiming_, source.mid(source.lastIndexOf(QLatin1Char('/')) + 1));
-    longRun_ = &run;
-    try {
+    {
+        const window_core::CurrentRun current(longRun_, run);
         run.run(work);
-    } catch (...) {
-        longRun_ = nullptr;
-        throw;
     }
-    longRun_ = nullptr;
     return !run.stopAsked();
 }
 
@@ -226,7 +222,7 @@ void frm2::closeEvent(QCloseEvent* event) {
 
 void frm2::reportFailure(const QString& description) {
     QMessageBox box(QMessageBox::Critical, QString::fromUtf8(applicationTitle),
-                    description + QString::fromUtf8("\n\nПрограмма будет закрыта."), QMessageBox::Ok, this);
+                    description + QString::fromUtf8(window_core::programWillCloseText), QMessageBox::Ok, this);
     makeRoomForTitle(box);
     box.exec();
     failureExit_(1);
@@ -243,13 +239,8 @@ void frm2::cmd_Click() {
         waitCursor_ = &wait;
         try {
             removal::runRemoval(*this);
-        } catch (const removal::RunFailure& raised) {
-            failure = QString::fromUtf8(removal::failureKindTitle(raised.kind())) + QStringLiteral(".\n\n") +
-                      QString::fromUtf8(raised.what());
-        } catch (const std::exception& raised) {
-            failure = QString::fromUtf8("Непредвиденный сбой.\n\n") + QString::fromUtf8(raised.what());
         } catch (...) {
-            failure = QString::fromUtf8("Непредвиденный сбой.");
+            failure = QString::fromStdString(window_core::failureReportText(std::current_exception()));
         }
         waitCursor_ = nullptr;
     }

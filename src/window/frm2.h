@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "removal/removal_command.h"
+#include "window_core/layout.h"
+#include "window_core/off_thread_view.h"
 #include "window/long_run.h"
 
 class QCheckBox;
@@ -17,8 +19,7 @@ namespace window {
 
 class WaitCursor;
 
-// The application's title, borne by the window and every message box.
-inline const char* const applicationTitle = "Удаление дублей";
+using window_core::applicationTitle;
 
 // The least width of the window's message boxes: enough that a window
 // manager never shortens their title.
@@ -27,7 +28,7 @@ int messageBoxMinimumWidth();
 // The main window: two file names, the overwrite check box and the button.
 // Its only logic is the button's Click; everything else is the removal
 // command's, reached through RemovalView.
-class frm2 : public QWidget, public removal::RemovalView {
+class frm2 : public QWidget, public window_core::OffThreadView {
     Q_OBJECT
 
 public:
@@ -39,10 +40,6 @@ public:
     int overwriteWithoutAsking() const override;
     void showInfo(const std::string& text) override;
     removal::Answer askYesNo(const std::string& text) override;
-    // On a thread of its own, with the progress dialog once it takes long.
-    void runLong(const std::function<void(removal::RunProgress&)>& work) override;
-    // Likewise: a dead mount holds that thread, never the window's.
-    bool runFileStep(const std::function<void()>& step) override;
 
     // What ends the application after the failure report; tests replace it.
     void setFailureExit(std::function<void(int status)> exit) { failureExit_ = std::move(exit); }
@@ -63,8 +60,7 @@ protected:
 
 private:
     void reportFailure(const QString& description);
-    // Runs `work` on a thread of its own; false when the user asked to stop.
-    bool runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work);
+    bool runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work) override;
 
     WaitCursor* waitCursor_ = nullptr;  // set while a run works
     std::function<void(int)> failureExit_;

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <exception>
 #include <thread>
 
@@ -81,20 +82,14 @@ private:
 
 }  // namespace
 
-bool SharedProgress::blockRead(std::uint64_t bytesConsumed, std::uint64_t sourceSize) {
-    sourceSize_.store(sourceSize, std::memory_order_relaxed);
-    bytesConsumed_.store(bytesConsumed, std::memory_order_relaxed);
-    return !stopAsked();
-}
-
 LongRun::LongRun(QWidget& window, WaitCursor* waitCursor, const LongRunTiming& timing, const QString& sourceName)
-    : window_(window), waitCursor_(waitCursor), timing_(timing), sourceName_(sourceName) {}
+    : window_(window), waitCursor_(waitCursor), timing_(timing), watcher_(timing), sourceName_(sourceName) {}
 
 LongRun::~LongRun() { takeDialogDown(); }
 
 void LongRun::run(const std::function<void(removal::RunProgress&)>& work) {
     InputBlock inputBlock(window_, [this]() -> QWidget* { return dialog_.data(); });
-    started_ = timing_.now();
+    watcher_.start();
     QTimer lookTimer;
     connect(&lookTimer, &QTimer::timeout, this, &LongRun::look);
     lookTimer.start(timing_.lookEvery);
@@ -127,20 +122,13 @@ void LongRun::requestStop() {
 }
 
 void LongRun::look() {
-    const auto now = timing_.now();
-    pace_.note(now, progress_.bytesConsumed());
-    if (!dialog_ && now - started_ >= timing_.dialogDelay) showDialog();
+    if (watcher_.look(progress_.bytesConsumed()) && !dialog_) showDialog();
     if (dialog_) showProgress();
 }
 
 void LongRun::showProgress() {
-    const std::uint64_t consumed = progress_.bytesConsumed();
-    const std::uint64_t size = progress_.sourceSize();
-    const std::optional<double> rate = pace_.bytesPerSecond();
-    const QString pace =
-        rate && size > 0 ? QString::fromStdString(progress::paceText(*rate, size > consumed ? size - consumed : 0))
-                         : QString();
-    dialog_->showRead(consumed, size, pace);
+    const window_core::ProgressReading shown = watcher_.reading(progress_.bytesConsumed(), progress_.sourceSize());
+    dialog_->showRead(shown.bytesConsumed, shown.sourceSize, QString::fromStdString(shown.paceText));
 }
 
 void LongRun::showDialog() {

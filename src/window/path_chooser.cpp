@@ -24,6 +24,7 @@
 #include <QUrl>
 
 #include "window/path_field.h"
+#include "window_core/dialog_texts.h"
 
 namespace window {
 
@@ -122,7 +123,7 @@ bool PathChooser::eventFilter(QObject* watched, QEvent* event) {
 void PathChooser::choose() {
     const bool source = role_ == PathRole::Source;
     QFileDialog dialog(field_->window(),
-                       QString::fromUtf8(source ? "Выбрать исходный файл" : "Выбрать итоговый файл"));
+                       QString::fromUtf8(source ? window_core::chooseSourceTitle : window_core::chooseResultTitle));
     if (source) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);

@@ -9,6 +9,7 @@
 
 #include "window/frm2.h"
 #include "progress_texts/progress_texts.h"
+#include "window_core/dialog_texts.h"
 
 namespace window {
 
@@ -37,11 +38,13 @@ RunProgressDialog::RunProgressDialog(QWidget* owner, const QString& sourceName) 
     // "Отмена" with the ordinary arrow.
     setCursor(Qt::ArrowCursor);
 
-    text = plainLabel(QString::fromUtf8("Идёт удаление дублей из файла «%1».").arg(sourceName), this);
+    text = plainLabel(
+        QString::fromUtf8(window_core::runningBefore) + sourceName + QString::fromUtf8(window_core::runningAfter),
+        this);
     text->setObjectName(QStringLiteral("text"));
     bar = new QProgressBar(this);
     bar->setObjectName(QStringLiteral("bar"));
-    bar->setAccessibleName(QString::fromUtf8("Прочитано из исходного файла"));
+    bar->setAccessibleName(QString::fromUtf8(window_core::barName));
     bar->setRange(0, 0);
     bar->setValue(0);
     bar->setFormat(QStringLiteral("%p %"));
@@ -51,7 +54,7 @@ RunProgressDialog::RunProgressDialog(QWidget* owner, const QString& sourceName) 
     pace->setObjectName(QStringLiteral("pace"));
     // Room for the lines that come later: the dialog's height is fixed.
     for (QLabel* line : {amount, pace}) line->setMinimumHeight(line->fontMetrics().height());
-    cancel = new QPushButton(QString::fromUtf8("Отмена"), this);
+    cancel = new QPushButton(QString::fromUtf8(window_core::cancelCaption), this);
     cancel->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &RunProgressDialog::reject);
 
@@ -72,7 +75,7 @@ void RunProgressDialog::showRead(std::uint64_t bytesConsumed, std::uint64_t sour
         // A file still being opened or created: the bar only shows the
         // program is busy.
         bar->setRange(0, 0);
-        amount->setText(QString::fromUtf8("Ожидание ответа файловой системы…"));
+        amount->setText(QString::fromUtf8(window_core::waitingText));
         return;
     }
     bar->setRange(0, barSteps);
@@ -85,7 +88,7 @@ void RunProgressDialog::showRead(std::uint64_t bytesConsumed, std::uint64_t sour
 void RunProgressDialog::reject() {
     if (stopAsked_) return;
     stopAsked_ = true;
-    text->setText(QString::fromUtf8("Удаление прерывается…"));
+    text->setText(QString::fromUtf8(window_core::stoppingText));
     cancel->setEnabled(false);
     emit stopRequested();
 }

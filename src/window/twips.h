@@ -2,16 +2,16 @@
 
 #include <QRect>
 
+#include "window_core/twips.h"
+
 namespace window {
 
-// Layout is given in twips, 15 to the pixel at 96 dots per inch. The one
-// rounding rule: to the nearest pixel, halves up.
-constexpr int twipsPerPixel = 15;
+// The layout's twips at 96 DPI: Qt scales the pixels itself.
+using window_core::twipsToPixels;
 
-constexpr int twipsToPixels(int twips) { return (twips + twipsPerPixel / 2) / twipsPerPixel; }
-
-constexpr QRect twipsRect(int left, int top, int width, int height) {
-    return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
+constexpr QRect twipsRect(const window_core::Box& twips) {
+    const window_core::Box pixels = window_core::twipsToPixels(twips);
+    return {pixels.left, pixels.top, pixels.width, pixels.height};
 }
 
 }  // namespace window

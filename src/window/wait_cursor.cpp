@@ -5,21 +5,18 @@
 
 namespace window {
 
-WaitCursor::WaitCursor() { resume(); }
+namespace {
 
-WaitCursor::~WaitCursor() { suspend(); }
-
-void WaitCursor::suspend() {
-    if (!shown_) return;
-    QGuiApplication::restoreOverrideCursor();
-    shown_ = false;
+void showWaitCursor(bool wait) {
+    if (wait)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
 }
 
-void WaitCursor::resume() {
-    if (shown_) return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    shown_ = true;
-}
+}  // namespace
+
+WaitCursor::WaitCursor() : window_core::WaitCursor(showWaitCursor) {}
 
 WaitCursorCover::WaitCursorCover(QWidget& window) : QWidget(&window) {
     setObjectName(QStringLiteral("waitCursorCover"));

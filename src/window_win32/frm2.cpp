@@ -1,10 +1,13 @@
 #include "window_win32/frm2.h"
 
+#include <array>
 #include <exception>
 #include <stdexcept>
 #include <string>
 
-#include "removal/run_failure.h"
+#include "window_core/current_run.h"
+#include "window_core/failure_report.h"
+#include "window_core/layout.h"
 #include "window_win32/caption_label.h"
 #include "window_win32/long_run.h"
 #include "window_win32/message_boxes.h"
@@ -30,10 +33,7 @@ constexpr int lblId[] = {110, 111};
 constexpr int chkBoxId = 120;
 constexpr int cmdId = 130;
 
-constexpr const wchar_t* defaultPaths[] = {L"ddd.txt", L"ddd_new.txt"};
-constexpr const wchar_t* captions[] = {L"Исходный файл :", L"Итоговый файл :"};
-constexpr int textTops[] = {240, 840};
-constexpr int labelTops[] = {360, 900};
+constexpr const window_core::Frm2Layout& layout = window_core::frm2Layout;
 
 void place(HWND control, const PixelRect& box) {
     ::SetWindowPos(control, nullptr, box.left, box.top, box.width, box.height, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -92,42 +92,45 @@ void frm2::createControls(HINSTANCE instance) {
     };
     // Each label just before its text box: screen readers name a box by the
     // label in front of it. Labels take no focus, so the tab order is
-    // txtBox(0), txtBox(1), chkBox, cmd.
-    for (int index = 0; index < 2; ++index) {
-        lbl[index] = createCaptionLabel(window_, captions[index], lblId[index], instance);
-        txtBox[index] = child(WS_EX_CLIENTEDGE, L"Edit", defaultPaths[index], WS_TABSTOP | ES_AUTOHSCROLL,
-                              txtBoxId[index]);
+    // txtBox(0), txtBox(1), chkBox, cmd: the order they are made in.
+    static_assert(window_core::tabOrder == std::array{window_core::FocusStop::txtBox0, window_core::FocusStop::txtBox1,
+                                                      window_core::FocusStop::chkBox, window_core::FocusStop::cmd});
+    for (std::size_t index = 0; index < 2; ++index) {
+        lbl[index] = createCaptionLabel(window_, widen(layout.lbl[index].text).c_str(), lblId[index], instance);
+        txtBox[index] = child(WS_EX_CLIENTEDGE, L"Edit", widen(layout.txtBox[index].text).c_str(),
+                              WS_TABSTOP | ES_AUTOHSCROLL, txtBoxId[index]);
         ::SendMessageW(txtBox[index], EM_SETLIMITTEXT, 0, 0);  // no length limit but Windows' own
         installPathField(txtBox[index], index == 0 ? PathRole::Source : PathRole::Result);
     }
     // Three states, of which a click toggles two: greyed is the program's to
     // set, as the command knows it.
-    chkBox = child(0, L"Button", L"Без вопросов затереть прошлый итоговый файл", WS_TABSTOP | BS_3STATE, chkBoxId);
+    chkBox = child(0, L"Button", widen(layout.chkBox.text).c_str(), WS_TABSTOP | BS_3STATE, chkBoxId);
     // A plain push button: neither the window's default nor its cancel button.
-    cmd = child(0, L"Button", L"УДАЛЕНИЕ", WS_TABSTOP | BS_PUSHBUTTON, cmdId);
+    cmd = child(0, L"Button", widen(layout.cmd.text).c_str(), WS_TABSTOP | BS_PUSHBUTTON, cmdId);
 }
 
 void frm2::layOut(unsigned dpi) {
     windowFont_ = windowFont(dpi);
     textBoxFont_ = textBoxFont(dpi);
-    for (int index = 0; index < 2; ++index) {
-        place(txtBox[index], twipsRect(1800, textTops[index], 2412, 372, dpi));
-        const PixelRect caption = twipsRect(120, labelTops[index], 1572, 252, dpi);
+    for (std::size_t index = 0; index < 2; ++index) {
+        const PixelRect box = twipsToPixels(layout.txtBox[index].twips, dpi);
+        place(txtBox[index], box);
+        const PixelRect caption = twipsToPixels(layout.lbl[index].twips, dpi);
         // Room up to the text box, as wide as the gap between them.
         placeCaptionLabel(lbl[index], caption.left, caption.top, caption.width, caption.height,
-                          twipsToPixels(1800, dpi) - caption.left - caption.width);
+                          box.left - caption.left - caption.width);
         ::SendMessageW(txtBox[index], WM_SETFONT, reinterpret_cast<WPARAM>(textBoxFont_.get()), TRUE);
         ::SendMessageW(lbl[index], WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_.get()), TRUE);
     }
-    place(chkBox, twipsRect(360, 1320, 4092, 252, dpi));
-    place(cmd, twipsRect(1440, 1800, 1812, 372, dpi));
+    place(chkBox, twipsToPixels(layout.chkBox.twips, dpi));
+    place(cmd, twipsToPixels(layout.cmd.twips, dpi));
     ::SendMessageW(chkBox, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_.get()), TRUE);
     ::SendMessageW(cmd, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_.get()), TRUE);
 }
 
-// The frame around a client area of 4725 x 2505 twips.
+// The frame around the layout's client area.
 SIZE frm2::frameSize(unsigned dpi) const {
-    RECT frame{0, 0, twipsToPixels(4725, dpi), twipsToPixels(2505, dpi)};
+    RECT frame{0, 0, twipsToPixels(layout.clientWidth, dpi), twipsToPixels(layout.clientHeight, dpi)};
     ::AdjustWindowRectExForDpi(&frame, windowStyle, FALSE, windowExStyle, dpi);
     return {frame.right - frame.left, frame.bottom - frame.top};
 }
@@ -169,25 +172,15 @@ removal::Answer frm2::askYesNo(const std::string& text) {
     return askYesNoBox(window_, widen(text)) ? removal::Answer::Yes : removal::Answer::No;
 }
 
-void frm2::runLong(const std::function<void(removal::RunProgress&)>& work) { runOffTheWindowsThread(work); }
-
-bool frm2::runFileStep(const std::function<void()>& step) {
-    return runOffTheWindowsThread([&](removal::RunProgress&) { step(); });
-}
-
 bool frm2::runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work) {
     // The name as typed, its folder left out: the dialog is narrow.
     const std::wstring source = windowText(txtBox[0]);
     const std::size_t slash = source.find_last_of(L"\\/");
-    LongRun run(window_, slash == std::wstring::npos ? source : source.substr(slash + 1));
-    longRun_ = &run;
-    try {
+    LongRun run(window_, slash == std::wstring::npos ? source : source.substr(slash + 1), longRunTiming_);
+    {
+        const window_core::CurrentRun current(longRun_, run);
         run.run(work);
-    } catch (...) {
-        longRun_ = nullptr;
-        throw;
     }
-    longRun_ = nullptr;
     return !run.stopAsked();
 }
 
@@ -204,7 +197,7 @@ void frm2::close() {
 
 // The failure report, then the end of the program with status 1.
 void frm2::reportFailure(const std::wstring& description) {
-    showFailureBox(window_, description + L"\n\nПрограмма будет закрыта.");
+    showFailureBox(window_, description + widen(window_core::programWillCloseText));
     exitStatus_ = 1;
     ::DestroyWindow(window_);
 }
@@ -220,12 +213,8 @@ void frm2::cmd_Click() {
         waitCursor_ = &wait;
         try {
             removal::runRemoval(*this);
-        } catch (const removal::RunFailure& raised) {
-            failure = widen(removal::failureKindTitle(raised.kind())) + L".\n\n" + widen(raised.what());
-        } catch (const std::exception& raised) {
-            failure = L"Непредвиденный сбой.\n\n" + widen(raised.what());
         } catch (...) {
-            failure = L"Непредвиденный сбой.";
+            failure = widen(window_core::failureReportText(std::current_exception()));
         }
         waitCursor_ = nullptr;
     }

@@ -4,8 +4,11 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 
 #include "removal/removal_command.h"
+#include "window_core/off_thread_view.h"
+#include "window_core/progress_watcher.h"
 #include "window_win32/fonts.h"
 
 namespace window_win32 {
@@ -17,7 +20,7 @@ class WaitCursor;
 // as native controls laid out from twips at the window's DPI. Its only logic
 // is the button's Click; everything else is the removal command's, reached
 // through RemovalView.
-class frm2 final : public removal::RemovalView {
+class frm2 final : public window_core::OffThreadView {
 public:
     explicit frm2(HINSTANCE instance);
     ~frm2() override;
@@ -34,11 +37,11 @@ public:
     int overwriteWithoutAsking() const override;
     void showInfo(const std::string& text) override;
     removal::Answer askYesNo(const std::string& text) override;
-    // On a thread of its own, with the progress dialog once it takes long.
-    void runLong(const std::function<void(removal::RunProgress&)>& work) override;
-    bool runFileStep(const std::function<void()>& step) override;
 
     void cmd_Click();
+
+    // When a long run's progress dialog comes up; tests replace the clock.
+    void setLongRunTiming(window_core::LongRunTiming timing) { longRunTiming_ = std::move(timing); }
 
     // Control arrays, index 0 for the source and 1 for the result.
     std::array<HWND, 2> txtBox{};
@@ -54,8 +57,7 @@ private:
     SIZE frameSize(unsigned dpi) const;
     void close();
     void reportFailure(const std::wstring& description);
-    // False when the user asked to stop meanwhile.
-    bool runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work);
+    bool runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work) override;
 
     HWND window_ = nullptr;
     Font windowFont_;
@@ -63,6 +65,7 @@ private:
     HWND focus_ = nullptr;              // the control that had the focus when the window was left
     WaitCursor* waitCursor_ = nullptr;  // set while a run works
     LongRun* longRun_ = nullptr;        // set while the long part of a run works
+    window_core::LongRunTiming longRunTiming_;
     bool commandRunning_ = false;
     bool closeWhenCommandEnds_ = false;
     int exitStatus_ = 0;

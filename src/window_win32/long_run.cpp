@@ -1,11 +1,9 @@
 #include "window_win32/long_run.h"
 
 #include <exception>
-#include <optional>
 #include <stdexcept>
 #include <thread>
 
-#include "progress_texts/progress_texts.h"
 #include "window_win32/text.h"
 #include "window_win32/message_pump.h"
 #include "window_win32/run_progress_dialog.h"
@@ -31,13 +29,8 @@ struct EventHandle {
 
 }  // namespace
 
-bool SharedProgress::blockRead(std::uint64_t bytesConsumed, std::uint64_t sourceSize) {
-    sourceSize_.store(sourceSize, std::memory_order_relaxed);
-    bytesConsumed_.store(bytesConsumed, std::memory_order_relaxed);
-    return !stopAsked();
-}
-
-LongRun::LongRun(HWND window, std::wstring sourceName) : window_(window), sourceName_(std::move(sourceName)) {}
+LongRun::LongRun(HWND window, std::wstring sourceName, const LongRunTiming& timing)
+    : window_(window), sourceName_(std::move(sourceName)), timing_(timing), watcher_(timing) {}
 
 LongRun::~LongRun() { takeDialogDown(); }
 
@@ -50,10 +43,10 @@ bool LongRun::blocked(const MSG& message) const {
 void LongRun::run(const std::function<void(removal::RunProgress&)>& work) {
     EventHandle finished;
     if (finished.handle == nullptr) throw std::runtime_error("no event for the run's end");
-    started_ = std::chrono::steady_clock::now();
+    watcher_.start();
     LongRun* const outer = currentRun;
     currentRun = this;
-    const UINT_PTR timer = ::SetTimer(nullptr, 0, lookEveryMilliseconds, &LongRun::lookNow);
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, static_cast<UINT>(timing_.lookEvery.count()), &LongRun::lookNow);
 
     std::exception_ptr failure;
     bool quit = false;
@@ -99,18 +92,13 @@ void CALLBACK LongRun::lookNow(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 void LongRun::look() {
-    const auto now = std::chrono::steady_clock::now();
-    pace_.note(now, progress_.bytesConsumed());
-    if (!dialog_ && now - started_ >= progressDialogDelay) showDialog();
+    if (watcher_.look(progress_.bytesConsumed()) && !dialog_) showDialog();
     if (dialog_) showProgress();
 }
 
 void LongRun::showProgress() {
-    const std::uint64_t consumed = progress_.bytesConsumed();
-    const std::uint64_t size = progress_.sourceSize();
-    const std::optional<double> rate = pace_.bytesPerSecond();
-    dialog_->showRead(consumed, size,
-                      rate && size > 0 ? widen(progress::paceText(*rate, size > consumed ? size - consumed : 0)) : std::wstring());
+    const window_core::ProgressReading shown = watcher_.reading(progress_.bytesConsumed(), progress_.sourceSize());
+    dialog_->showRead(shown.bytesConsumed, shown.sourceSize, widen(shown.paceText));
 }
 
 void LongRun::showDialog() {

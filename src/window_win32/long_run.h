@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -10,33 +9,17 @@
 #include <string>
 
 #include "removal/filter/run_progress.h"
-#include "progress_texts/progress_texts.h"
+#include "window_core/progress_watcher.h"
+#include "window_core/shared_progress.h"
 
 namespace window_win32 {
 
 class RunProgressDialog;
 class WaitCursor;
 
-// When the progress dialog of a long run comes up: short runs look as they
-// always did.
-inline constexpr std::chrono::milliseconds progressDialogDelay{1000};
-// How often the window looks how far the run is.
-inline constexpr UINT lookEveryMilliseconds = 50;
+using window_core::LongRunTiming;
 
-// What the run tells, shared between the thread that runs it and the window's.
-class SharedProgress final : public removal::RunProgress {
-public:
-    bool blockRead(std::uint64_t bytesConsumed, std::uint64_t sourceSize) override;
-    std::uint64_t bytesConsumed() const noexcept { return bytesConsumed_.load(std::memory_order_relaxed); }
-    std::uint64_t sourceSize() const noexcept { return sourceSize_.load(std::memory_order_relaxed); }
-    void askToStop() noexcept { stop_.store(true, std::memory_order_relaxed); }
-    bool stopAsked() const noexcept { return stop_.load(std::memory_order_relaxed); }
-
-private:
-    std::atomic<std::uint64_t> bytesConsumed_{0};
-    std::atomic<std::uint64_t> sourceSize_{0};
-    std::atomic<bool> stop_{false};
-};
+using window_core::SharedProgress;
 
 // A removal's file steps and its long part, each run on a thread of its own
 // while the window's thread goes on painting and answering Windows, so that
@@ -48,7 +31,8 @@ private:
 class LongRun {
 public:
     // `sourceName`: the source as typed, without its folder, for the dialog.
-    LongRun(HWND window, std::wstring sourceName);
+    // `timing` outlives the run.
+    LongRun(HWND window, std::wstring sourceName, const LongRunTiming& timing);
     ~LongRun();
     LongRun(const LongRun&) = delete;
     LongRun& operator=(const LongRun&) = delete;
@@ -71,8 +55,8 @@ private:
 
     HWND window_;
     std::wstring sourceName_;
-    std::chrono::steady_clock::time_point started_;
-    progress::ReadingPace pace_;
+    const LongRunTiming& timing_;
+    window_core::ProgressWatcher watcher_;
     SharedProgress progress_;
     std::unique_ptr<RunProgressDialog> dialog_;
 };

@@ -7,6 +7,9 @@
 #include <system_error>
 #include <vector>
 
+#include "window_core/dialog_texts.h"
+#include "window_win32/text.h"
+
 namespace window_win32 {
 
 namespace {
@@ -57,7 +60,8 @@ void choosePath(HWND field, PathRole role) {
     dialog.lpstrFile = chosen.data();
     dialog.nMaxFile = static_cast<DWORD>(chosen.size());
     dialog.lpstrInitialDir = folder.c_str();
-    dialog.lpstrTitle = source ? L"Выбрать исходный файл" : L"Выбрать итоговый файл";
+    const std::wstring title = widen(source ? window_core::chooseSourceTitle : window_core::chooseResultTitle);
+    dialog.lpstrTitle = title.c_str();
     // Text files, or all files; a name that isn't .txt shows with all files.
     dialog.lpstrFilter = L"Текстовые файлы (*.txt)\0*.txt\0Все файлы (*.*)\0*.*\0";
     dialog.nFilterIndex = text.empty() || endsWithTxt(text) ? 1 : 2;

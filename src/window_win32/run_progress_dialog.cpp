@@ -8,6 +8,7 @@
 #include "window_win32/message_boxes.h"
 #include "window_win32/message_pump.h"
 #include "progress_texts/progress_texts.h"
+#include "window_core/dialog_texts.h"
 #include "window_win32/text.h"
 
 namespace window_win32 {
@@ -71,17 +72,18 @@ RunProgressDialog::RunProgressDialog(HWND owner, const std::wstring& sourceName,
         return ::CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     };
-    text_ = child(L"Static", (L"Идёт удаление дублей из файла «" + sourceName + L"».").c_str(), SS_LEFT | SS_NOPREFIX,
-                  -1);
+    text_ =
+        child(L"Static", (widen(window_core::runningBefore) + sourceName + widen(window_core::runningAfter)).c_str(),
+              SS_LEFT | SS_NOPREFIX, -1);
     // Screen readers name the bar after the static text just before it.
-    const HWND barName = child(L"Static", L"Прочитано из исходного файла", SS_LEFT | SS_NOPREFIX, -1);
+    const HWND barName = child(L"Static", widen(window_core::barName).c_str(), SS_LEFT | SS_NOPREFIX, -1);
     ::ShowWindow(barName, SW_HIDE);
     bar_ = child(PROGRESS_CLASSW, L"", PBS_SMOOTH, -1);
     ::SendMessageW(bar_, PBM_SETRANGE32, 0, barSteps);
     percent_ = child(L"Static", L"", SS_RIGHT | SS_NOPREFIX, -1);
     amount_ = child(L"Static", L"", SS_LEFT | SS_NOPREFIX, -1);
     pace_ = child(L"Static", L"", SS_LEFT | SS_NOPREFIX, -1);
-    cancel_ = child(L"Button", L"Отмена", WS_TABSTOP | BS_DEFPUSHBUTTON, IDCANCEL);
+    cancel_ = child(L"Button", widen(window_core::cancelCaption).c_str(), WS_TABSTOP | BS_DEFPUSHBUTTON, IDCANCEL);
 
     const unsigned dpi = ::GetDpiForWindow(owner);
     layOut(dpi);
@@ -127,7 +129,7 @@ void RunProgressDialog::showRead(std::uint64_t bytesConsumed, std::uint64_t sour
         shownShare_ = -1;
     }
     if (busy) {
-        setText(amount_, L"Ожидание ответа файловой системы…");
+        setText(amount_, widen(window_core::waitingText));
         setText(percent_, std::wstring());
         shownShare_ = 0;
         return;
@@ -144,7 +146,7 @@ void RunProgressDialog::showRead(std::uint64_t bytesConsumed, std::uint64_t sour
 void RunProgressDialog::reject() {
     if (stopAsked_) return;
     stopAsked_ = true;
-    ::SetWindowTextW(text_, L"Удаление прерывается…");
+    ::SetWindowTextW(text_, widen(window_core::stoppingText).c_str());
     ::EnableWindow(cancel_, FALSE);
     stopRequested_();
 }
