@@ -25,10 +25,11 @@
 namespace {
 
 int usage() {
-    std::fputs("usage: filter-bench [--method plain|sse2|avx2|avx512] [--read-block KIB] [--two-threads [--even-if-busy]] "
-               "SOURCE RESULT\n"
-               "       filter-bench --methods\n",
-               stderr);
+    std::fputs(
+        "usage: filter-bench [--method plain|sse2|avx2|avx512] [--read-block KIB] [--two-threads [--even-if-busy]] "
+        "SOURCE RESULT\n"
+        "       filter-bench --methods\n",
+        stderr);
     return 2;
 }
 
@@ -97,9 +98,8 @@ int main(int argc, char* argv[]) {
         removal::UnwatchedProgress unwatched;
         const removal::FilterOutcome outcome = run.filterRecords(unwatched);
         // Two threads only where asked for and the program's rule took them.
-        std::printf("records %d, method %s, %s, peak resident %ld KiB\n", outcome.kept,
-                    removal::scanMethodName(method), outcome.inHalves ? "two threads" : "one thread",
-                    peakResidentKiB());
+        std::printf("records %d, method %s, %s, peak resident %ld KiB\n", outcome.kept, removal::scanMethodName(method),
+                    outcome.inHalves ? "two threads" : "one thread", peakResidentKiB());
         return 0;
     } catch (const removal::RunFailure& failure) {
         std::fprintf(stderr, "%s\n", failure.what());

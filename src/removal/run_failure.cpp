@@ -211,7 +211,8 @@ RunFailure resultThroughForeignLink(const std::filesystem::path& result, const s
 
 RunFailure temporaryNotCreatable(const std::filesystem::path& result, const std::filesystem::path& folder,
                                  int systemError) {
-    return {FailureKind::ResultNotCreatable, {result, 0, FailureReason::TemporaryNotCreatable, systemError, folder, {}}};
+    return {FailureKind::ResultNotCreatable,
+            {result, 0, FailureReason::TemporaryNotCreatable, systemError, folder, {}}};
 }
 
 RunFailure temporaryNotWritable(const std::filesystem::path& result, const std::filesystem::path& folder,

@@ -16,30 +16,30 @@ enum class FailureKind { SourceNotFound, SourceUnreadable, ResultAlreadyOpen, Re
 // Why a file failed where the kind alone doesn't say it.
 enum class FailureReason {
     None,
-    SystemError,            // the system's error, systemError()
-    IsFolder,               // a folder where a file was named
-    NotARegularFile,        // a source that is a pipe or a device
+    SystemError,      // the system's error, systemError()
+    IsFolder,         // a folder where a file was named
+    NotARegularFile,  // a source that is a pipe or a device
     IsPipe,
     IsPipeWithoutReader,
     IsSocket,
-    IsDevice,               // a character device or a terminal
+    IsDevice,  // a character device or a terminal
     IsDiskDevice,
     IsOtherKind,
-    MissingFolder,          // the folder the file should be in doesn't exist
-    WildcardInName,         // * or ? in a result's name
-    NameEndsWithSeparator,  // "folder/": the name of a folder
-    TakenByAnotherProgram,  // locked by another run or program
-    SourceBeingWritten,     // a source held by a program that writes it
-    PseudoFileSystem,       // a result on /proc, /sys and the like
-    ExactCopy,              // on a file system that can't tell, the result holds the source's very bytes
-    MightBeTheSource,       // on such a file system, its bytes couldn't settle it
-    TemporaryNotCreatable,  // no temporary file in otherPath(), the temporary folder
-    TemporaryNotWritable,   // the temporary file in otherPath() can't be written
-    SourceChanged,          // the source changed during the run; otherPath() is the result, untouched
+    MissingFolder,               // the folder the file should be in doesn't exist
+    WildcardInName,              // * or ? in a result's name
+    NameEndsWithSeparator,       // "folder/": the name of a folder
+    TakenByAnotherProgram,       // locked by another run or program
+    SourceBeingWritten,          // a source held by a program that writes it
+    PseudoFileSystem,            // a result on /proc, /sys and the like
+    ExactCopy,                   // on a file system that can't tell, the result holds the source's very bytes
+    MightBeTheSource,            // on such a file system, its bytes couldn't settle it
+    TemporaryNotCreatable,       // no temporary file in otherPath(), the temporary folder
+    TemporaryNotWritable,        // the temporary file in otherPath() can't be written
+    SourceChanged,               // the source changed during the run; otherPath() is the result, untouched
     SourceChangedResultEmptied,  // the same, but the old result otherPath() had been emptied for room
-    FolderGone,             // the result's folder went away during the run
-    ReplacedMeanwhile,      // another program removed or replaced the result during the run
-    ForeignLink,            // otherPath() is a symbolic link of owner()'s in a shared folder: not followed
+    FolderGone,                  // the result's folder went away during the run
+    ReplacedMeanwhile,           // another program removed or replaced the result during the run
+    ForeignLink,                 // otherPath() is a symbolic link of owner()'s in a shared folder: not followed
 };
 
 // What a failure is about, where that applies.
@@ -49,7 +49,7 @@ struct FailureDetails {
     FailureReason reason = FailureReason::None;
     int systemError = 0;           // the system's error number, where the reason has one
     std::filesystem::path otherPath;  // the other file or folder the reason names; empty for none
-    std::string owner;             // the user the reason names; empty for none
+    std::string owner;                // the user the reason names; empty for none
 };
 
 // A failure that ends a run: its kind, what it is about, and what() — the

@@ -66,7 +66,7 @@ PathCompleter::PathCompleter(QLineEdit* field) : QCompleter(field), field_(field
 // The model knows absolute paths only: a relative one is taken in the
 // working folder, as the removal will take it.
 QStringList PathCompleter::splitPath(const QString& path) const {
-    if (matchNothing_) return {QStringLiteral("/"), QString(QChar(0))};  // no name holds a NUL
+    if (matchNothing_) return {QStringLiteral("/"), QString(QChar(0))};                    // no name holds a NUL
     if (startsAtHome(path)) return QCompleter::splitPath(QDir::homePath() + path.mid(1));  // as the removal takes it
     if (path.isEmpty() || !QDir::isRelativePath(path)) return QCompleter::splitPath(path);
     return QCompleter::splitPath(workingFolderPrefix() + path);

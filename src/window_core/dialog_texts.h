@@ -14,7 +14,7 @@ inline constexpr char runningBefore[] = "Идёт удаление дублей 
 inline constexpr char runningAfter[] = "».";
 inline constexpr char stoppingText[] = "Удаление прерывается…";
 inline constexpr char waitingText[] = "Ожидание ответа файловой системы…";  // until the first block is read
-inline constexpr char barName[] = "Прочитано из исходного файла";          // for screen readers
+inline constexpr char barName[] = "Прочитано из исходного файла";           // for screen readers
 inline constexpr char cancelCaption[] = "Отмена";
 
 }  // namespace window_core

@@ -21,8 +21,7 @@ std::size_t firstLineLength(std::wstring_view word, int maxWidth,
 
 }  // namespace
 
-std::wstring wrapLongWords(std::wstring_view text, int maxWidth,
-                           const std::function<int(std::wstring_view)>& measure) {
+std::wstring wrapLongWords(std::wstring_view text, int maxWidth, const std::function<int(std::wstring_view)>& measure) {
     std::wstring wrapped;
     wrapped.reserve(text.size() + text.size() / 16);
     std::size_t at = 0;

@@ -71,7 +71,8 @@ void showInfoBox(HWND owner, const std::wstring& text) {
 
 bool askYesNoBox(HWND owner, const std::wstring& text) {
     questionHook = ::SetWindowsHookExW(WH_CBT, catchQuestion, nullptr, ::GetCurrentThreadId());
-    const int answer = ::MessageBoxW(owner, wrappedForBox(owner, text).c_str(), applicationTitle, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1);
+    const int answer = ::MessageBoxW(owner, wrappedForBox(owner, text).c_str(), applicationTitle,
+                                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1);
     if (questionHook != nullptr) {
         ::UnhookWindowsHookEx(questionHook);
         questionHook = nullptr;

@@ -37,9 +37,9 @@ std::string readAtOffset(const seam::File& file, std::uint64_t offset, std::size
 
 struct ReadingCase {
     const char* name;
-    std::size_t block;       // sequential reads of this many bytes...
-    std::size_t everyBlocks; // ...with a read at an offset after every this many
-    bool fromAnotherThread;  // ...and reads at offsets from a thread of their own meanwhile
+    std::size_t block;        // sequential reads of this many bytes...
+    std::size_t everyBlocks;  // ...with a read at an offset after every this many
+    bool fromAnotherThread;   // ...and reads at offsets from a thread of their own meanwhile
 };
 
 class WindowsReads : public testing::TestWithParam<ReadingCase> {};
@@ -109,8 +109,10 @@ TEST(WindowsReads, ReadsAtOffsetsLetNoWriterIn) {
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_EQ(writer, INVALID_HANDLE_VALUE) << "another program opened the source for writing";
-    if (writer != INVALID_HANDLE_VALUE) ::CloseHandle(writer);
-    else EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    if (writer != INVALID_HANDLE_VALUE)
+        ::CloseHandle(writer);
+    else
+        EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
 }
 
 TEST(WindowsReads, TheLookIntoTheCacheLeavesSequentialReadsWhereTheyWere) {

@@ -457,8 +457,7 @@ private slots:
         ModalAnswerer answerer({QMessageBox::Ok}, 60000);
         QTest::mouseClick(window->cmd, Qt::LeftButton);
         QCOMPARE(answerer.seen.size(), 1);
-        QCOMPARE(answerer.seen.at(0).text,
-                 QStringLiteral("Сформировано %1 строк.").arg(full.kept + 2));
+        QCOMPARE(answerer.seen.at(0).text, QStringLiteral("Сформировано %1 строк.").arg(full.kept + 2));
         QCOMPARE(readAll(resultPath()).toStdString(), full.result);
         QCOMPARE(window->longRuns, 2);
     }

@@ -157,8 +157,8 @@ private slots:
                                                                  << QString::fromUtf8("папка/вложенный.txt");
             QTest::newRow(qPrintable(field + "a folder")) << index << QString::fromUtf8("па")
                                                           << QString::fromUtf8("папка");
-            QTest::newRow(qPrintable(field + "in the home folder")) << index << QStringLiteral("~/dd")
-                                                                    << QStringLiteral("~/ddd.txt");
+            QTest::newRow(qPrintable(field + "in the home folder"))
+                << index << QStringLiteral("~/dd") << QStringLiteral("~/ddd.txt");
         }
     }
     void completionOffersFileNames() {
@@ -538,8 +538,12 @@ private slots:
         QTest::newRow("result, Ctrl+O") << 1 << "%1/plain.txt" << "%1/new.txt" << "%1/new.txt" << true;
         // Under "Текстовые файлы (*.txt)" a name typed without an extension
         // is a text file's; under "Все файлы (*)" it stays as typed.
-        QTest::newRow("result, the text filter adds .txt") << 1 << "%1/plain.txt" << "%1/new" << "%1/new.txt" << false;
-        QTest::newRow("result, all files add nothing") << 1 << "%1/plain.dat" << "%1/new" << "%1/new" << false;
+        QTest::newRow("result, the text filter adds .txt") << 1 << "%1/plain.txt"
+                                                           << "%1/new"
+                                                           << "%1/new.txt" << false;
+        QTest::newRow("result, all files add nothing") << 1 << "%1/plain.dat"
+                                                       << "%1/new"
+                                                       << "%1/new" << false;
     }
     void contextMenuChoosesAFile() {
         QFETCH(int, index);

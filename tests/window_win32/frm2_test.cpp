@@ -18,8 +18,8 @@
 
 namespace {
 
-using window_win32::frm2;
 using window_win32::dispatch;
+using window_win32::frm2;
 using window_win32::twipsToPixels;
 
 std::wstring textOf(HWND control) {
@@ -43,8 +43,7 @@ protected:
         // A window of an earlier test asked this thread to quit as it closed:
         // a box's loop would end at once on that.
         MSG quit{};
-        while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
+        while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
         if (::GetDpiForWindow(window.handle()) != 96) GTEST_SKIP() << "the layout table is checked at 96 DPI";
     }
     frm2 window{::GetModuleHandleW(nullptr)};
@@ -248,7 +247,8 @@ TEST_F(Frm2, EnterOnTheButtonReachedWithTabStartsNothing) {
 TEST_F(Frm2, QuestionsShowДаAndНетWithTheirLetters) {
     for (const int button : {IDYES, IDNO}) {
         BoxWatch watch([button](HWND box) { ::PostMessageW(::GetDlgItem(box, button), BM_CLICK, 0, 0); });
-        const bool answer = window_win32::askYesNoBox(window.handle(), L"Можно ли затереть существующий итоговый файл x");
+        const bool answer =
+            window_win32::askYesNoBox(window.handle(), L"Можно ли затереть существующий итоговый файл x");
         ASSERT_EQ(boxesSeen.size(), 1u);
         EXPECT_EQ(boxesSeen[0].yes, L"&Да");
         EXPECT_EQ(boxesSeen[0].no, L"&Нет");

@@ -56,8 +56,7 @@ void ResultFile::create(const std::filesystem::path& path, const SourceFile& sou
         throw resultNotCreatable(path, notARegularFile(oldStatus_.kind));
     if (!existedBefore_ && endsWithSeparator(path))
         throw resultNotCreatable(path, FailureReason::NameEndsWithSeparator);
-    if (system::isPseudoFileSystem(place_.path()))
-        throw resultNotCreatable(path, FailureReason::PseudoFileSystem);
+    if (system::isPseudoFileSystem(place_.path())) throw resultNotCreatable(path, FailureReason::PseudoFileSystem);
     system::removeStaleTemporaryFiles(place_);
 
     if (existedBefore_) openExisting();
@@ -84,8 +83,7 @@ void ResultFile::openPlace() {
 
 void ResultFile::openExisting() {
     system::File file;
-    if (const system::Error error = system::openForWritingAt(place_, false, file))
-        throw openFailure(path_, error);
+    if (const system::Error error = system::openForWritingAt(place_, false, file)) throw openFailure(path_, error);
     if (const system::Error error = system::statusOf(file, oldStatus_))
         throw resultNotCreatable(path_, FailureReason::SystemError, error.code);
     if (source_->isSameFileAs(oldStatus_)) throw resultAlreadyOpen(path_);
@@ -123,8 +121,7 @@ void ResultFile::startInPlace() {
     way_ = Way::InPlace;
     if (!existedBefore_) {
         system::File file;
-        if (const system::Error error = system::openForWritingAt(place_, true, file))
-            throw openFailure(path_, error);
+        if (const system::Error error = system::openForWritingAt(place_, true, file)) throw openFailure(path_, error);
         createdHere_ = true;
         file_ = std::move(file);
         (void)system::lockExclusively(file_);

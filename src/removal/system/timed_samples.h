@@ -17,7 +17,7 @@ namespace removal::system {
 
 class TimedSamples {
 public:
-    static constexpr std::uint64_t samples = 64;       // a byte every 1/64 of the file
+    static constexpr std::uint64_t samples = 64;  // a byte every 1/64 of the file
     static constexpr std::int64_t slowerByMicroseconds = 50;
     static constexpr int forgiven = 1;
 

@@ -88,13 +88,12 @@ TEST_P(LeftFile, GoesOnlyWhenNoOneHoldsItAndItIsTheRunsOwnKind) {
     EXPECT_EQ(readFile(folder / "ddd_new.txt"), testing_support::sampleResult);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, LeftFile,
-    ::testing::Values(HeldCase{"StaleOne", ".udd~Ab3dE6gH", false, true},
-                      HeldCase{"OneALiveRunHolds", ".udd~Ab3dE6gH", true, false},
-                      HeldCase{"AnotherNameOfThatShape", ".udd~Ab3dE6gHi", false, false},
-                      HeldCase{"TheUsersOwnFile", "udd~Ab3dE6gH", false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, LeftFile,
+                         ::testing::Values(HeldCase{"StaleOne", ".udd~Ab3dE6gH", false, true},
+                                           HeldCase{"OneALiveRunHolds", ".udd~Ab3dE6gH", true, false},
+                                           HeldCase{"AnotherNameOfThatShape", ".udd~Ab3dE6gHi", false, false},
+                                           HeldCase{"TheUsersOwnFile", "udd~Ab3dE6gH", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A name of 255 bytes, the most a name may have: the temporary file's name
 // doesn't grow with it, so the result is still replaced whole, and a kill

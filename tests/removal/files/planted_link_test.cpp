@@ -73,12 +73,11 @@ TEST_P(PlantedLink, IsFollowedOnlyWhereTheKernelWould) {
         EXPECT_EQ(entry.path(), victim) << "made through the link: " << entry.path();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Links, PlantedLink,
-    ::testing::Values(LinkCase{"OtherUsersToAnExistingFile", true, false, true, false},
-                      LinkCase{"OtherUsersToAMissingFile", true, false, false, false},
-                      LinkCase{"TheRunnersOwn", false, false, true, true},
-                      LinkCase{"TheFolderOwnersOwn", true, true, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Links, PlantedLink,
+                         ::testing::Values(LinkCase{"OtherUsersToAnExistingFile", true, false, true, false},
+                                           LinkCase{"OtherUsersToAMissingFile", true, false, false, false},
+                                           LinkCase{"TheRunnersOwn", false, false, true, true},
+                                           LinkCase{"TheFolderOwnersOwn", true, true, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

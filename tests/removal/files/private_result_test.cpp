@@ -117,8 +117,9 @@ TEST_P(ReadAlong, AnotherUserOpensNothingWhileTheRunWrites) {
         options.callShim = true;
         options.environment = {{"SHIM_AT", std::to_string(call)},
                                {"SHIM_ACTION", "stop"},
-                               {"SHIM_CALLS", "open,openat,write,pwrite64,fchmod,fchown,fsetxattr,fremovexattr,"
-                                              "ftruncate,linkat,renameat,rename"}};
+                               {"SHIM_CALLS",
+                                "open,openat,write,pwrite64,fchmod,fchown,fsetxattr,fremovexattr,"
+                                "ftruncate,linkat,renameat,rename"}};
         ChildRun run(folder / "ddd.txt", result, options);
         run.wait();
         if (!run.stopped()) {
@@ -229,11 +230,10 @@ TEST_P(KeptPrivileges, SurviveTheReplacement) {
     EXPECT_EQ(attribute(result, "security.capability"), capabilities);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Privileges, KeptPrivileges,
-    ::testing::Values(KeptCase{"SetUserIdAsItsOwner", true, 04755, nullptr},
-                      KeptCase{"SetGroupIdAsItsOwner", true, 02755, nullptr},
-                      KeptCase{"CapabilitiesAsRoot", false, 0755, "cap_net_raw+ep"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Privileges, KeptPrivileges,
+                         ::testing::Values(KeptCase{"SetUserIdAsItsOwner", true, 04755, nullptr},
+                                           KeptCase{"SetGroupIdAsItsOwner", true, 02755, nullptr},
+                                           KeptCase{"CapabilitiesAsRoot", false, 0755, "cap_net_raw+ep"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST(CachedAlias, IsReadPastItsCacheAndTakenForTheSource) {
     FuseMount mount(real, mirror, "bindfs", "bindfs -o kernel_cache " + real.string() + " " + mirror.string());
     if (!mount.mounted()) GTEST_SKIP() << mount.whyNot();
     ASSERT_EQ(readFile(mirror / "ddd.txt"), source);  // now in the mirror's cache
-    source[3] = 'w';  // the same size: nothing tells the cache it is old
+    source[3] = 'w';                                  // the same size: nothing tells the cache it is old
     writeFile(real / "ddd.txt", source);
 
     ChildRun run(real / "ddd.txt", mirror / "ddd.txt", ChildOptions{});

@@ -253,7 +253,8 @@ TEST_P(FilterRunStop, LeavesTheResultAsItWasClosedFilesAndTheSourceUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, FilterRunStop,
-                         ::testing::Values(StopCase{"NoOldResult", nullptr}, StopCase{"OldResult", "old\r\nWP,9,x,y,z,\r\n"},
+                         ::testing::Values(StopCase{"NoOldResult", nullptr},
+                                           StopCase{"OldResult", "old\r\nWP,9,x,y,z,\r\n"},
                                            StopCase{"EmptyOldResult", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -286,8 +287,8 @@ TEST_P(RemovalCommandStop, SaysTheResultIsUnchangedAndLeavesItSo) {
     view.stopAfterBlocks = 1;
     removal::runRemoval(view);
 
-    EXPECT_EQ(view.messages, std::vector<std::string>{"info: Удаление прервано. Итоговый файл «" + view.texts[1] +
-                                                      "» не изменён."});
+    EXPECT_EQ(view.messages,
+              std::vector<std::string>{"info: Удаление прервано. Итоговый файл «" + view.texts[1] + "» не изменён."});
     EXPECT_EQ(view.bytesConsumedSeen.size(), 1u);
     if (GetParam().oldResult) {
         EXPECT_EQ(readFile(folder / "ddd_new.txt"), oldResult);

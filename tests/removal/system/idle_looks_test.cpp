@@ -30,15 +30,14 @@ TEST_P(IdleLooks, TheFirstLookThatFindsAProcessorFreeDecides) {
     EXPECT_EQ(pauses, given.looksTaken - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Counts, IdleLooks,
-    testing::Values(LooksCase{"QuietAtOnce", 2, {1}, true, 1},
-                    LooksCase{"AThreadForAMoment", 2, {2, 2, 1}, true, 3},
-                    LooksCase{"BusyAtEveryLook", 2, {2, 2, 2, 2, 2}, false, 5},
-                    LooksCase{"OneProcessorOnly", 1, {1, 1, 1, 1, 1}, false, 5},
-                    LooksCase{"FourWithTwoOthersRunning", 4, {3}, true, 1},
-                    LooksCase{"FourAllBusy", 4, {4, 5, 4, 4, 6}, false, 5},
-                    LooksCase{"CountUnknown", 2, {0}, false, 1}),
-    [](const testing::TestParamInfo<LooksCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Counts, IdleLooks,
+                         testing::Values(LooksCase{"QuietAtOnce", 2, {1}, true, 1},
+                                         LooksCase{"AThreadForAMoment", 2, {2, 2, 1}, true, 3},
+                                         LooksCase{"BusyAtEveryLook", 2, {2, 2, 2, 2, 2}, false, 5},
+                                         LooksCase{"OneProcessorOnly", 1, {1, 1, 1, 1, 1}, false, 5},
+                                         LooksCase{"FourWithTwoOthersRunning", 4, {3}, true, 1},
+                                         LooksCase{"FourAllBusy", 4, {4, 5, 4, 4, 6}, false, 5},
+                                         LooksCase{"CountUnknown", 2, {0}, false, 1}),
+                         [](const testing::TestParamInfo<LooksCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -101,9 +101,7 @@ Error readAt(const File& file, std::uint64_t offset, char* buffer, std::size_t c
     return {};
 }
 
-void forgetCachedBytes(const File& file) noexcept {
-    (void)::posix_fadvise(fdOf(file), 0, 0, POSIX_FADV_DONTNEED);
-}
+void forgetCachedBytes(const File& file) noexcept { (void)::posix_fadvise(fdOf(file), 0, 0, POSIX_FADV_DONTNEED); }
 
 bool bytesInMemory(const File& file, std::uint64_t size) noexcept {
     // A file system in memory has nothing else; it can't say so per read.

@@ -169,8 +169,8 @@ Error openPlace(const std::filesystem::path& path, Place& place, RefusedLink& re
 Error statusAt(const Place& place, FileStatus& status) {
     // Through a handle of its own (O_PATH opens no device and waits for no
     // FIFO), so that statusOf tells it as it tells any file.
-    const int fd = ::openat(fdOf(place.folder), place.name.empty() ? "." : place.name.c_str(),
-                            O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const int fd =
+        ::openat(fdOf(place.folder), place.name.empty() ? "." : place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return lastError();
     const File opened(fd);
     return statusOf(opened, status);
@@ -200,8 +200,8 @@ Error createPrivateFile(const Place& place, File& file, std::filesystem::path& n
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = freshTemporaryName();
         if (candidate.empty()) return errorOfKind(ErrorKind::Other);
-        const int fd = ::openat(fdOf(place.folder), candidate.c_str(),
-                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd =
+            ::openat(fdOf(place.folder), candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return lastError();

@@ -90,8 +90,10 @@ Error readSequentially(HANDLE handle, std::uint64_t offset, std::uint64_t& point
         pointerKnown = true;
     }
     const Error error = readOn(handle, buffer, capacity, got);
-    if (error) pointerKnown = false;
-    else pointer += got;
+    if (error)
+        pointerKnown = false;
+    else
+        pointer += got;
     return error;
 }
 
@@ -102,8 +104,9 @@ Error readSequentially(HANDLE handle, std::uint64_t offset, std::uint64_t& point
 // Called with atOffsetLock held.
 Error handleForOffsets(OpenFile& open, HANDLE& handle) noexcept {
     if (open.atOffset == INVALID_HANDLE_VALUE) {
-        const HANDLE reopened = ::ReOpenFile(open.handle, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                             FILE_FLAG_SEQUENTIAL_SCAN);
+        const HANDLE reopened =
+            ::ReOpenFile(open.handle, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         FILE_FLAG_SEQUENTIAL_SCAN);
         if (reopened == INVALID_HANDLE_VALUE) return lastError();
         open.atOffset = reopened;
         open.atOffsetPointerKnown = false;
