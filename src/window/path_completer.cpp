@@ -74,7 +74,7 @@ QStringList PathCompleter::splitPath(const QString& path) const {
 
 // What was typed relative stays relative.
 QString PathCompleter::pathFromIndex(const QModelIndex& index) const {
-    const QString path = QCompleter::pathFromIndex(index);
+    QString path = QCompleter::pathFromIndex(index);
     if (startsAtHome(completionPrefix())) {
         const QString home = QDir::homePath();
         if (path.startsWith(home + QLatin1Char('/'))) return QLatin1Char('~') + path.mid(home.size());

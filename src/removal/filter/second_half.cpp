@@ -72,7 +72,7 @@ SecondHalf::SecondHalf(RandomAccessSource& source, std::uint64_t begin, const st
       sourcePath_(sourcePath),
       reading_(reading),
       policy_(policy),
-      thread_([this](std::stop_token stop) { run(stop); }) {}
+      thread_([this](const std::stop_token& stop) { run(stop); }) {}
 
 void SecondHalf::run(const std::stop_token& stop) noexcept {
     decided_.resumeAt = begin_;
