@@ -31,6 +31,21 @@ bool resultExists(const std::filesystem::path& path) {
     return isOrdinaryFile(path);
 }
 
+namespace {
+
+// The folder a file step on `path` waits on, for the user's eyes: the one the
+// path lies in, a relative one taken from the working folder. Only the name
+// is looked at: the folder itself may be the one that doesn't answer.
+std::string folderShownFor(const std::filesystem::path& path) {
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty() || folder.is_relative()) folder = system::currentFolder() / folder;
+    folder = folder.lexically_normal();
+    if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();
+    return system::displayName(folder);
+}
+
+}  // namespace
+
 void runRemoval(RemovalView& view) {
     for (const int index : {sourceIndex, resultIndex}) {
         if (view.pathText(index).empty()) {
@@ -50,24 +65,26 @@ void runRemoval(RemovalView& view) {
     // window alive meanwhile; the question stays between them, on the view.
     // A stop asked for during one of them ends the run before the result is
     // written to.
+    const std::string sourceFolder = folderShownFor(sourcePath);
+    const std::string resultFolder = folderShownFor(resultPath);
     FilterRun run;
     const auto stopped = [&] {
-        view.runFileStep([&] { run.abandon(); });
+        view.runFileStep([&] { run.abandon(); }, sourceFolder);
         view.showInfo("Удаление прервано. В итоговый файл «" + resultText + "» ничего не записано.");
     };
     // a missing source is reported before any question
-    if (!view.runFileStep([&] { run.openSource(sourcePath); })) return stopped();
+    if (!view.runFileStep([&] { run.openSource(sourcePath); }, sourceFolder)) return stopped();
 
     bool exists = false;
-    if (view.overwriteWithoutAsking() == 0 && !view.runFileStep([&] { exists = resultExists(resultPath); }))
+    if (view.overwriteWithoutAsking() == 0 && !view.runFileStep([&] { exists = resultExists(resultPath); }, resultFolder))
         return stopped();
     if (exists) {
         if (view.askYesNo("Можно ли затереть существующий итоговый файл " + resultText) == Answer::No) {
-            view.runFileStep([&] { run.abandon(); });
+            view.runFileStep([&] { run.abandon(); }, sourceFolder);
             return;
         }
     }
-    if (!view.runFileStep([&] { run.createResult(resultPath); })) return stopped();
+    if (!view.runFileStep([&] { run.createResult(resultPath); }, resultFolder)) return stopped();
     FilterOutcome outcome;
     try {
         view.runLong([&](RunProgress& progress) { outcome = run.filterRecords(progress); });

@@ -53,8 +53,10 @@ public:
     // any of them, so a window may run them elsewhere meanwhile. Returns false
     // when the user asked to stop while it ran; the step has run to its end
     // all the same (a system call can't be taken back). Lets the step's
-    // exception through. By default it runs here and can't be stopped.
-    virtual bool runFileStep(const std::function<void()>& step) {
+    // exception through. `folder` names the folder the step waits on, for the
+    // user's eyes (UTF-8). By default it runs here and can't be stopped.
+    virtual bool runFileStep(const std::function<void()>& step, const std::string& folder) {
+        static_cast<void>(folder);
         step();
         return true;
     }

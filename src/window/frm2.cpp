@@ -18,10 +18,12 @@
 #include <QStyleOptionFrame>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <limits>
 
 #include "window_core/current_run.h"
+#include "window_core/dialog_texts.h"
 #include "window_core/failure_report.h"
 #include "window/application.h"
 #include "window/path_field.h"
@@ -99,7 +101,11 @@ void makeRoomForTitle(QMessageBox& box) {
 }  // namespace
 
 frm2::frm2(QWidget* parent)
-    : QWidget(parent), failureExit_([](int status) { QCoreApplication::exit(status); }) {
+    : QWidget(parent),
+      failureExit_([](int status) { QCoreApplication::exit(status); }),
+      // The waiting thread can't be joined, nor its call taken back: the
+      // process ends around it.
+      abandonExit_([](int status) { std::_Exit(status); }) {
     static const bool accessibleAsWindow = [] {
         QAccessible::installFactory(mainWindowAccessible);
         return true;
@@ -197,10 +203,12 @@ removal::Answer frm2::askYesNo(const std::string& text) {
     return box.exec() == QMessageBox::Yes ? removal::Answer::Yes : removal::Answer::No;
 }
 
-bool frm2::runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work) {
+bool frm2::runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work,
+                                  const std::string& waitsOn) {
     // The name as typed, its folder left out: the dialog is narrow.
     const QString source = txtBox[0]->text();
-    LongRun run(*this, waitCursor_, longRunTiming_, source.mid(source.lastIndexOf(QLatin1Char('/')) + 1));
+    LongRun run(*this, waitCursor_, longRunTiming_, source.mid(source.lastIndexOf(QLatin1Char('/')) + 1),
+                QString::fromStdString(waitsOn));
     {
         const window_core::CurrentRun current(longRun_, run);
         run.run(work);
@@ -217,7 +225,21 @@ void frm2::closeEvent(QCloseEvent* event) {
     }
     event->ignore();
     closeWhenCommandEnds_ = true;
-    if (longRun_ != nullptr) longRun_->requestStop();
+    if (longRun_ == nullptr) return;
+    // A step that waits on a folder may wait for as long as a dead share
+    // hangs: the user may end the program without it.
+    if (!longRun_->waitsOn().isEmpty()) {
+        const QString folder = longRun_->waitsOn();
+        QMessageBox box(QMessageBox::Question, QString::fromUtf8(applicationTitle),
+                        QString::fromStdString(window_core::closeWhileWaitingText(folder.toStdString())),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::Yes);
+        makeRoomForTitle(box);
+        box.button(QMessageBox::Yes)->setText(QString::fromUtf8("Да"));
+        box.button(QMessageBox::No)->setText(QString::fromUtf8("Нет"));
+        if (box.exec() == QMessageBox::Yes) abandonExit_(0);
+    }
+    longRun_->requestStop();
 }
 
 void frm2::reportFailure(const QString& description) {

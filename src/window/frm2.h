@@ -43,6 +43,9 @@ public:
 
     // What ends the application after the failure report; tests replace it.
     void setFailureExit(std::function<void(int status)> exit) { failureExit_ = std::move(exit); }
+    // What ends the application at once when the user closes it while a
+    // step waits on a folder that doesn't answer; tests replace it.
+    void setAbandonExit(std::function<void(int status)> exit) { abandonExit_ = std::move(exit); }
     // When a long run's progress dialog comes up; tests replace the clock.
     void setLongRunTiming(LongRunTiming timing) { longRunTiming_ = std::move(timing); }
 
@@ -60,10 +63,12 @@ protected:
 
 private:
     void reportFailure(const QString& description);
-    bool runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work) override;
+    bool runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work,
+                                const std::string& waitsOn) override;
 
     WaitCursor* waitCursor_ = nullptr;  // set while a run works
     std::function<void(int)> failureExit_;
+    std::function<void(int)> abandonExit_;
     LongRunTiming longRunTiming_;
     bool commandRunning_ = false;
     bool closeWhenCommandEnds_ = false;

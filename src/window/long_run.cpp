@@ -82,8 +82,14 @@ private:
 
 }  // namespace
 
-LongRun::LongRun(QWidget& window, WaitCursor* waitCursor, const LongRunTiming& timing, const QString& sourceName)
-    : window_(window), waitCursor_(waitCursor), timing_(timing), watcher_(timing), sourceName_(sourceName) {}
+LongRun::LongRun(QWidget& window, WaitCursor* waitCursor, const LongRunTiming& timing, const QString& sourceName,
+                 const QString& waitsOn)
+    : window_(window),
+      waitCursor_(waitCursor),
+      timing_(timing),
+      watcher_(timing),
+      sourceName_(sourceName),
+      waitsOn_(waitsOn) {}
 
 LongRun::~LongRun() { takeDialogDown(); }
 
@@ -135,7 +141,7 @@ void LongRun::showDialog() {
     // The dialog takes the wait cursor's place: over the window only.
     if (waitCursor_) waitCursor_->suspend();
     cover_ = new WaitCursorCover(window_);
-    dialog_ = new RunProgressDialog(&window_, sourceName_);
+    dialog_ = new RunProgressDialog(&window_, sourceName_, waitsOn_);
     connect(dialog_, &RunProgressDialog::stopRequested, this, &LongRun::requestStop);
     if (progress_.stopAsked()) dialog_->reject();
     showProgress();

@@ -33,8 +33,10 @@ class LongRun : public QObject {
     Q_OBJECT
 
 public:
-    // `sourceName`: the source's file name, for the dialog.
-    LongRun(QWidget& window, WaitCursor* waitCursor, const LongRunTiming& timing, const QString& sourceName);
+    // `sourceName`: the source's file name, for the dialog; `waitsOn`: the
+    // folder a file step waits on, empty for the long part.
+    LongRun(QWidget& window, WaitCursor* waitCursor, const LongRunTiming& timing, const QString& sourceName,
+            const QString& waitsOn = {});
     ~LongRun() override;
 
     // Returns once `work` has returned; its exception, if any, comes out
@@ -44,6 +46,8 @@ public:
     // Asks the work to stop at its next line boundary.
     void requestStop();
     bool stopAsked() const noexcept { return progress_.stopAsked(); }
+    // The folder a file step waits on; empty for the long part.
+    const QString& waitsOn() const noexcept { return waitsOn_; }
 
 private:
     void look();
@@ -57,6 +61,7 @@ private:
     SharedProgress progress_;
     window_core::ProgressWatcher watcher_;
     QString sourceName_;
+    QString waitsOn_;
     QPointer<RunProgressDialog> dialog_;
     QPointer<WaitCursorCover> cover_;
 };

@@ -25,7 +25,8 @@ QLabel* plainLabel(const QString& caption, QWidget* parent) {
 
 }  // namespace
 
-RunProgressDialog::RunProgressDialog(QWidget* owner, const QString& sourceName) : QDialog(owner) {
+RunProgressDialog::RunProgressDialog(QWidget* owner, const QString& sourceName, const QString& waitsOn)
+    : QDialog(owner), waitsOn_(waitsOn) {
     setObjectName(QStringLiteral("runProgressDialog"));
     setWindowTitle(QString::fromUtf8(applicationTitle));
     setAccessibleName(QString::fromUtf8("Ход удаления дублей"));
@@ -75,7 +76,7 @@ void RunProgressDialog::showRead(std::uint64_t bytesConsumed, std::uint64_t sour
         // A file still being opened or created: the bar only shows the
         // program is busy.
         bar->setRange(0, 0);
-        amount->setText(QString::fromUtf8(window_core::waitingText));
+        amount->setText(QString::fromStdString(window_core::waitingTextFor(waitsOn_.toStdString())));
         return;
     }
     bar->setRange(0, barSteps);

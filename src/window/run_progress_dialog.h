@@ -19,7 +19,8 @@ class RunProgressDialog : public QDialog {
     Q_OBJECT
 
 public:
-    RunProgressDialog(QWidget* owner, const QString& sourceName);
+    // `waitsOn`: the folder a file step waits on, empty for the long part.
+    RunProgressDialog(QWidget* owner, const QString& sourceName, const QString& waitsOn = {});
 
     // Nothing read yet (sourceSize 0): a busy bar. `pace` may be empty.
     void showRead(std::uint64_t bytesConsumed, std::uint64_t sourceSize, const QString& pace = {});
@@ -39,6 +40,7 @@ public slots:
 
 private:
     bool stopAsked_ = false;
+    QString waitsOn_;
 };
 
 }  // namespace window

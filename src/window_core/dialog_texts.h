@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace window_core {
 
 // The texts of the windows' own dialogs (UTF-8), the same in both toolkits.
@@ -16,5 +18,20 @@ inline constexpr char stoppingText[] = "Удаление прерывается�
 inline constexpr char waitingText[] = "Ожидание ответа файловой системы…";  // until the first block is read
 inline constexpr char barName[] = "Прочитано из исходного файла";           // for screen readers
 inline constexpr char cancelCaption[] = "Отмена";
+
+// What the progress dialog says while a step waits on a file (opening the
+// source, creating the result): the folder it waits on, where it is known.
+inline std::string waitingTextFor(const std::string& folder) {
+    if (folder.empty()) return waitingText;
+    return "Ожидание ответа папки «" + folder + "»…";
+}
+
+// The question a close of the window asks while a step waits on a folder
+// that may never answer. Until the source has been read nothing is written,
+// so ending the program there changes neither file.
+inline std::string closeWhileWaitingText(const std::string& folder) {
+    return "Папка «" + folder +
+           "» не отвечает. Закрыть программу, не дожидаясь её? Исходный и итоговый файлы останутся как были.";
+}
 
 }  // namespace window_core

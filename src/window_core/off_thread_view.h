@@ -12,15 +12,17 @@ namespace window_core {
 // holds that thread, never the window's. The window says how.
 class OffThreadView : public removal::RemovalView {
 public:
-    void runLong(const std::function<void(removal::RunProgress&)>& work) override { runOffTheWindowsThread(work); }
-    bool runFileStep(const std::function<void()>& step) override {
-        return runOffTheWindowsThread([&](removal::RunProgress&) { step(); });
+    void runLong(const std::function<void(removal::RunProgress&)>& work) override { runOffTheWindowsThread(work, {}); }
+    bool runFileStep(const std::function<void()>& step, const std::string& folder) override {
+        return runOffTheWindowsThread([&](removal::RunProgress&) { step(); }, folder);
     }
 
 protected:
     // Runs `work` on a thread of its own; false when the user asked to stop
-    // meanwhile.
-    virtual bool runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work) = 0;
+    // meanwhile. `waitsOn` names the folder a file step waits on (empty for
+    // the long part, which reads the source it has open).
+    virtual bool runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work,
+                                        const std::string& waitsOn) = 0;
 };
 
 }  // namespace window_core

@@ -1,11 +1,13 @@
 #include "window_win32/frm2.h"
 
 #include <array>
+#include <cstdlib>
 #include <exception>
 #include <stdexcept>
 #include <string>
 
 #include "window_core/current_run.h"
+#include "window_core/dialog_texts.h"
 #include "window_core/failure_report.h"
 #include "window_core/layout.h"
 #include "window_win32/caption_label.h"
@@ -172,11 +174,12 @@ removal::Answer frm2::askYesNo(const std::string& text) {
     return askYesNoBox(window_, widen(text)) ? removal::Answer::Yes : removal::Answer::No;
 }
 
-bool frm2::runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work) {
+bool frm2::runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work,
+                                  const std::string& waitsOn) {
     // The name as typed, its folder left out: the dialog is narrow.
     const std::wstring source = windowText(txtBox[0]);
     const std::size_t slash = source.find_last_of(L"\\/");
-    LongRun run(window_, slash == std::wstring::npos ? source : source.substr(slash + 1), longRunTiming_);
+    LongRun run(window_, slash == std::wstring::npos ? source : source.substr(slash + 1), longRunTiming_, waitsOn);
     {
         const window_core::CurrentRun current(longRun_, run);
         run.run(work);
@@ -192,7 +195,14 @@ void frm2::close() {
         return;
     }
     closeWhenCommandEnds_ = true;
-    if (longRun_ != nullptr) longRun_->requestStop();
+    if (longRun_ == nullptr) return;
+    // A step that waits on a folder may wait for as long as a dead share
+    // hangs: the user may end the program without it. The waiting thread
+    // can't be joined, nor its call taken back: the process ends around it.
+    if (!longRun_->waitsOn().empty() &&
+        askYesNoBox(window_, widen(window_core::closeWhileWaitingText(longRun_->waitsOn()))))
+        std::_Exit(0);
+    longRun_->requestStop();
 }
 
 // The failure report, then the end of the program with status 1.

@@ -57,7 +57,8 @@ private:
     SIZE frameSize(unsigned dpi) const;
     void close();
     void reportFailure(const std::wstring& description);
-    bool runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work) override;
+    bool runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work,
+                                const std::string& waitsOn) override;
 
     HWND window_ = nullptr;
     Font windowFont_;

@@ -29,8 +29,12 @@ struct EventHandle {
 
 }  // namespace
 
-LongRun::LongRun(HWND window, std::wstring sourceName, const LongRunTiming& timing)
-    : window_(window), sourceName_(std::move(sourceName)), timing_(timing), watcher_(timing) {}
+LongRun::LongRun(HWND window, std::wstring sourceName, const LongRunTiming& timing, std::string waitsOn)
+    : window_(window),
+      sourceName_(std::move(sourceName)),
+      waitsOn_(std::move(waitsOn)),
+      timing_(timing),
+      watcher_(timing) {}
 
 LongRun::~LongRun() { takeDialogDown(); }
 
@@ -102,7 +106,7 @@ void LongRun::showProgress() {
 }
 
 void LongRun::showDialog() {
-    dialog_ = std::make_unique<RunProgressDialog>(window_, sourceName_, [this] { progress_.askToStop(); });
+    dialog_ = std::make_unique<RunProgressDialog>(window_, sourceName_, waitsOn_, [this] { progress_.askToStop(); });
     if (progress_.stopAsked()) dialog_->reject();
     showProgress();
 }

@@ -31,8 +31,9 @@ using window_core::SharedProgress;
 class LongRun {
 public:
     // `sourceName`: the source as typed, without its folder, for the dialog.
-    // `timing` outlives the run.
-    LongRun(HWND window, std::wstring sourceName, const LongRunTiming& timing);
+    // `timing` outlives the run. `waitsOn`: the folder a file step waits on
+    // (UTF-8), empty for the long part.
+    LongRun(HWND window, std::wstring sourceName, const LongRunTiming& timing, std::string waitsOn = {});
     ~LongRun();
     LongRun(const LongRun&) = delete;
     LongRun& operator=(const LongRun&) = delete;
@@ -44,6 +45,7 @@ public:
     // Asks the work to stop at its next line boundary.
     void requestStop();
     bool stopAsked() const noexcept { return progress_.stopAsked(); }
+    const std::string& waitsOn() const noexcept { return waitsOn_; }
 
 private:
     static void CALLBACK lookNow(HWND, UINT, UINT_PTR, DWORD);
@@ -55,6 +57,7 @@ private:
 
     HWND window_;
     std::wstring sourceName_;
+    std::string waitsOn_;
     const LongRunTiming& timing_;
     window_core::ProgressWatcher watcher_;
     SharedProgress progress_;

@@ -59,8 +59,9 @@ const DWORD dialogExStyle = WS_EX_DLGMODALFRAME;
 
 }  // namespace
 
-RunProgressDialog::RunProgressDialog(HWND owner, const std::wstring& sourceName, std::function<void()> stopRequested)
-    : stopRequested_(std::move(stopRequested)) {
+RunProgressDialog::RunProgressDialog(HWND owner, const std::wstring& sourceName, const std::string& waitsOn,
+                                     std::function<void()> stopRequested)
+    : stopRequested_(std::move(stopRequested)), waitingText_(widen(window_core::waitingTextFor(waitsOn))) {
     const auto instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(owner, GWLP_HINSTANCE));
     registerClass(instance);
     window_ = ::CreateWindowExW(dialogExStyle, className, applicationTitle, dialogStyle, 0, 0, 0, 0, owner, nullptr,
@@ -129,7 +130,7 @@ void RunProgressDialog::showRead(std::uint64_t bytesConsumed, std::uint64_t sour
         shownShare_ = -1;
     }
     if (busy) {
-        setText(amount_, widen(window_core::waitingText));
+        setText(amount_, waitingText_);
         setText(percent_, std::wstring());
         shownShare_ = 0;
         return;

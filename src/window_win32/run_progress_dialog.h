@@ -19,7 +19,9 @@ namespace window_win32 {
 class RunProgressDialog {
 public:
     // `sourceName`: the source as typed, without its folder.
-    RunProgressDialog(HWND owner, const std::wstring& sourceName, std::function<void()> stopRequested);
+    // `waitsOn`: the folder a file step waits on (UTF-8), empty for the long part.
+    RunProgressDialog(HWND owner, const std::wstring& sourceName, const std::string& waitsOn,
+                      std::function<void()> stopRequested);
     ~RunProgressDialog();
     RunProgressDialog(const RunProgressDialog&) = delete;
     RunProgressDialog& operator=(const RunProgressDialog&) = delete;
@@ -45,6 +47,7 @@ private:
     HWND cancel_ = nullptr;
     Font font_;
     std::function<void()> stopRequested_;
+    std::wstring waitingText_;
     bool stopAsked_ = false;
     int shownShare_ = -1;
     bool busy_ = false;

@@ -197,6 +197,51 @@ INSTANTIATE_TEST_SUITE_P(
         FileStepCase{"BoxChecked", true, 1, {}, {"step", "step", "info: Сформировано 4 строк."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Each file step names the folder it may wait on, for the progress dialog and
+// the question a close asks while it hangs: the source's for opening it, the
+// result's for the existence test and its creation, a relative name's taken
+// from the working folder, "." and ".." gone. "%f" stands for the test's folder.
+struct StepFolderCase {
+    const char* name;
+    const char* workIn;  // relative to the test's folder
+    const char* source;
+    const char* result;
+};
+
+class RemovalCommandStepFolders : public RemovalCommand, public ::testing::WithParamInterface<StepFolderCase> {};
+
+TEST_P(RemovalCommandStepFolders, NameTheFolderEachStepWaitsOn) {
+    const StepFolderCase& c = GetParam();
+    std::filesystem::create_directories(folder / "in");
+    std::filesystem::create_directories(folder / "out");
+    writeFile((folder / "in" / "ddd.txt").string(), sampleSource);
+    const auto withFolder = [&](std::string text) {
+        if (const auto at = text.find("%f"); at != std::string::npos) text.replace(at, 2, folder.path().string());
+        return text;
+    };
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder / c.workIn);
+    view.texts[0] = withFolder(c.source);
+    view.texts[1] = withFolder(c.result);
+    removal::runRemoval(view);
+    std::filesystem::current_path(previous);
+    // A relative name's folder comes from the working folder as the system
+    // tells it, links on the way resolved.
+    const std::filesystem::path root =
+        std::string(c.source).starts_with("%f") ? folder.path() : std::filesystem::canonical(folder.path());
+    const std::string in = (root / "in").string();
+    const std::string out = (root / "out").string();
+    EXPECT_EQ(view.stepFolders, (std::vector<std::string>{in, out, out}));
+    EXPECT_EQ(readFile((folder / "out" / "new.txt").string()), sampleResult);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, RemovalCommandStepFolders,
+    ::testing::Values(StepFolderCase{"Absolute", ".", "%f/in/ddd.txt", "%f/./out/new.txt"},
+                      StepFolderCase{"RelativeWithFolders", ".", "in/ddd.txt", "out/../out/new.txt"},
+                      StepFolderCase{"BareNameAndParent", "in", "ddd.txt", "../out/new.txt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A stop asked for while a file step hangs (a dead mount) ends the run once
 // the step returns: both files closed, nothing written to the result.
 struct StopDuringStepCase {

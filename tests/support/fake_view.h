@@ -30,6 +30,7 @@ public:
     // The file steps run so far; the user asks to stop during the one with
     // this number (from 1); 0: never.
     int fileSteps = 0;
+    std::vector<std::string> stepFolders;  // what each file step waits on
     int stopDuringFileStep = 0;
     // Runs inside each file step, with its number.
     std::function<void(int step)> duringFileStep;
@@ -56,9 +57,10 @@ public:
         answers.pop_front();
         return answer;
     }
-    bool runFileStep(const std::function<void()>& step) override {
+    bool runFileStep(const std::function<void()>& step, const std::string& folder) override {
         const int number = ++fileSteps;
         timeline.push_back("step");
+        stepFolders.push_back(folder);
         if (duringFileStep) duringFileStep(number);
         step();
         return number != stopDuringFileStep;

@@ -6,6 +6,7 @@
 // speed.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -103,12 +105,14 @@ public:
     int holdFileStep = 0;
     int fileSteps = 0;
 
-    bool runFileStep(const std::function<void()>& step) override {
+    bool runFileStep(const std::function<void()>& step, const std::string& folder) override {
         const int number = ++fileSteps;
-        return frm2::runFileStep([&] {
-            if (number == holdFileStep) stepGate.pass();
-            step();
-        });
+        return frm2::runFileStep(
+            [&] {
+                if (number == holdFileStep) stepGate.pass();
+                step();
+            },
+            folder);
     }
 
     void runLong(const std::function<void(removal::RunProgress&)>& work) override {
@@ -640,6 +644,67 @@ private slots:
         QCOMPARE(window->longRuns, 0);
         QVERIFY(window->isVisible());
         QVERIFY(dialogOf(window.get()) == nullptr);
+    }
+
+    // Closing the window while a file step hangs: the dialog has named the
+    // folder it waits on, and the close asks whether to end the program
+    // without it. Да ends it at once (a hung call can't be waited out);
+    // Нет keeps the ordinary way: the run stops once the step returns, and
+    // the window closes after its message. Neither file changes.
+    void closingDuringAHungFileStepAsksToEndTheProgram_data() {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("endNow");
+        QTest::newRow("opening the source, Да") << 1 << true;
+        QTest::newRow("the existence test, Нет") << 2 << false;
+        QTest::newRow("creating the result, Да") << 3 << true;
+    }
+    void closingDuringAHungFileStepAsksToEndTheProgram() {
+        QFETCH(int, step);
+        QFETCH(bool, endNow);
+        {
+            QFile old(resultPath());
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old\r\n");
+        }
+        auto window = openWindow();
+        window->holdFileStep = step;
+        window->gate.openWide();
+        QList<int> exits;
+        window->setAbandonExit([&](int status) { exits.append(status); });
+        std::deque<QMessageBox::StandardButton> answers;
+        if (step == 3) answers.push_back(QMessageBox::Yes);  // the overwrite question
+        answers.push_back(endNow ? QMessageBox::Yes : QMessageBox::No);
+        answers.push_back(QMessageBox::Ok);
+        ModalAnswerer answerer(answers, 60000);
+        RunScript script;
+        QString waitingShown;
+        int exitsRightAfterClose = -1;
+        script.then([&] { return window->stepGate.holding(); }, [&] { fakeNow += 1s; });
+        script.then([&] { return dialogShown(window.get()); },
+                    [&] {
+                        waitingShown = dialogOf(window.get())->amount->text();
+                        window->close();
+                        exitsRightAfterClose = static_cast<int>(exits.size());
+                        window->stepGate.openWide();
+                    });
+        QTest::mouseClick(window->cmd, Qt::LeftButton);
+
+        QVERIFY(script.finished());
+        const QString folderName = QDir(folder.path()).absolutePath();
+        QCOMPARE(waitingShown, QStringLiteral("Ожидание ответа папки «%1»…").arg(folderName));
+        const int questionAt = step == 3 ? 1 : 0;
+        QVERIFY(answerer.seen.size() > questionAt);
+        QCOMPARE(answerer.seen[questionAt].text,
+                 QStringLiteral("Папка «%1» не отвечает. Закрыть программу, не дожидаясь её? Исходный и итоговый "
+                                "файлы останутся как были.")
+                     .arg(folderName));
+        QCOMPARE(exitsRightAfterClose, endNow ? 1 : 0);
+        if (endNow) QCOMPARE(exits.first(), 0);
+        // Here the stand-in exit returns, so the run goes the ordinary way.
+        QCOMPARE(answerer.seen.last().text,
+                 QStringLiteral("Удаление прервано. В итоговый файл «%1» ничего не записано.").arg(resultPath()));
+        QCOMPARE(readAll(resultPath()), QByteArray("old\r\n"));
+        QTRY_VERIFY(!window->isVisible());
     }
 
     // The same on a real dead mount: a FUSE folder whose stat() and open()
