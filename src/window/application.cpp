@@ -7,11 +7,37 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <clocale>
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 #include "window/frm2.h"
 
 namespace window {
+
+std::function<void()> speakRussianInQtsOwnWords() {
+    // Qt takes the words and dates of its own dialogs (the file dialog's
+    // sizes and times) from the messages' and times' locale categories, so
+    // under C.UTF-8, a container's usual locale, they would be English in a
+    // Russian program. Only those two categories change: the character set
+    // (file names) and numbers stay the user's. LC_ALL would override them,
+    // so its value is handed to the categories it covered.
+    // The C library keeps the user's locale: setlocale(LC_ALL, "") fails
+    // whole where the Russian one isn't installed, which would leave it in
+    // "C" (ASCII) after the application object's call, so it is taken first.
+    std::string usersLocale = "C";
+    if (const char* name = std::setlocale(LC_ALL, "")) usersLocale = name;
+    if (const QByteArray all = qgetenv("LC_ALL"); !all.isEmpty()) {
+        for (const char* category : {"LC_CTYPE", "LC_NUMERIC", "LC_COLLATE", "LC_MONETARY"})
+            qputenv(category, all);
+        qunsetenv("LC_ALL");
+    }
+    const QByteArray russian("ru_RU.UTF-8");
+    qputenv("LC_MESSAGES", russian);
+    qputenv("LC_TIME", russian);
+    return [usersLocale] { std::setlocale(LC_ALL, usersLocale.c_str()); };
+}
 
 void installRussianTranslation(QApplication& application) {
     auto* translator = new QTranslator(&application);

@@ -29,8 +29,10 @@ int main(int argc, char* argv[]) {
 
     // A display that can't be opened (a stale DISPLAY, no plugin for the
     // session) ends the start with one line and status 2, not a core dump.
+    const auto keepTheCLibrarysLocale = window::speakRussianInQtsOwnWords();
     auto displayGuard = std::make_unique<window::DisplayStartGuard>();
     QApplication application(argc, argv);
+    keepTheCLibrarysLocale();
     displayGuard.reset();
     window::installRussianTranslation(application);
     window::setApplicationIdentity(application);

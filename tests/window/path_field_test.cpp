@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 #include "support/qt_skip.h"
+#include "window/application.h"
 #include "window/frm2.h"
 
 using window::frm2;
@@ -646,6 +647,42 @@ private slots:
         QVERIFY(QDir::setCurrent(previous));
     }
 
+    // Qt's own dialog speaks Russian whatever the locale (the suite runs
+    // under LC_ALL=C.UTF-8, a container's usual one): sizes in "байт", dates
+    // day first, not "0 bytes" and "13 Dec 2026".
+    void chooserSpeaksRussianWhateverTheLocale() {
+        frm2 window;
+        window.show();
+        QLineEdit* field = window.txtBox[0];
+        field->setText(inFolder(QStringLiteral("plain.txt")));
+        QString size, date;
+        bool closed = false;
+        QTimer looker;
+        connect(&looker, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            auto* view = dialog->findChild<QTreeView*>();
+            if (view == nullptr) return;
+            const QAbstractItemModel* model = view->model();
+            for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+                if (model->index(row, 0, view->rootIndex()).data().toString() != QStringLiteral("plain.txt")) continue;
+                size = model->index(row, 1, view->rootIndex()).data().toString();
+                date = model->index(row, 3, view->rootIndex()).data().toString();
+            }
+            if (size.isEmpty()) return;  // not listed yet
+            dialog->reject();
+            closed = true;
+        });
+        looker.start(10);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_O, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
+        QVERIFY2(size.contains(QStringLiteral("байт")), qPrintable(size));
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}")).match(date).hasMatch(), qPrintable(date));
+    }
+
     // Qt's own dialog shows whole names: its places and the size, type and
     // date columns as wide as what they hold, once the folder is listed.
     void chooserShowsWholeNames() {
@@ -705,5 +742,15 @@ private slots:
     }
 };
 
-QTEST_MAIN(PathFieldTest)
+// As the program starts: Qt's own words in Russian set up before the
+// application object.
+int main(int argc, char** argv) {
+    const auto keepTheCLibrarysLocale = window::speakRussianInQtsOwnWords();
+    QApplication application(argc, argv);
+    keepTheCLibrarysLocale();
+    window::installRussianTranslation(application);
+    application.setAttribute(Qt::AA_Use96Dpi, true);
+    PathFieldTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "path_field_test.moc"
