@@ -18,6 +18,7 @@
 #include <QStyleOptionFrame>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <limits>
@@ -96,6 +97,17 @@ void makeRoomForTitle(QMessageBox& box) {
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
         grid->addItem(new QSpacerItem(messageBoxMinimumWidth(), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
+    // The box's text is laid out to whole pixels of its font's height, and
+    // at a fractional scale (150 %) the last line's lowest ink, an
+    // underscore's, fell below the label: "ddd new.txt". The label gets the
+    // room below the font's descent that its lowest glyphs take, and a pixel.
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        const QFontMetricsF metrics(label->font());
+        const qreal lowestInk = std::max(metrics.boundingRect(QStringLiteral("_")).bottom(),
+                                         metrics.boundingRect(QString::fromUtf8("ру")).bottom());
+        const int below = static_cast<int>(std::ceil(std::max<qreal>(0, lowestInk - metrics.descent()))) + 1;
+        label->setContentsMargins(0, 0, 0, below);
+    }
 }
 
 }  // namespace
