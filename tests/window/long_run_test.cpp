@@ -229,6 +229,18 @@ private:
     QString resultPath() const { return folder.filePath(QStringLiteral("ddd_new.txt")); }
 
     // `dialogDelay` 0: the dialog comes at the first look.
+    // A window whose run will hang at file step `step` (from 1) until the
+    // test lets it go, beside an old result "old\r\n".
+    std::unique_ptr<SlowWindow> windowHeldAtFileStep(int step) {
+        QFile old(resultPath());
+        if (!old.open(QIODevice::WriteOnly) || old.write("old\r\n") != 5) qFatal("the old result can't be written");
+        old.close();
+        auto window = openWindow();
+        window->holdFileStep = step;
+        window->gate.openWide();
+        return window;
+    }
+
     std::unique_ptr<SlowWindow> openWindow(std::chrono::milliseconds dialogDelay = 1000ms) {
         auto window = std::make_unique<SlowWindow>();
         window->txtBox[0]->setText(sourcePath());
@@ -592,14 +604,7 @@ private slots:
     }
     void aHungFileStepCanBeCancelled() {
         QFETCH(int, step);
-        {
-            QFile old(resultPath());
-            QVERIFY(old.open(QIODevice::WriteOnly));
-            old.write("old\r\n");
-        }
-        auto window = openWindow();
-        window->holdFileStep = step;
-        window->gate.openWide();
+        auto window = windowHeldAtFileStep(step);
         ModalAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok}, 60000);
         RunScript script;
         bool waitCursorWhileHung = false;
@@ -661,14 +666,7 @@ private slots:
     void closingDuringAHungFileStepAsksToEndTheProgram() {
         QFETCH(int, step);
         QFETCH(bool, endNow);
-        {
-            QFile old(resultPath());
-            QVERIFY(old.open(QIODevice::WriteOnly));
-            old.write("old\r\n");
-        }
-        auto window = openWindow();
-        window->holdFileStep = step;
-        window->gate.openWide();
+        auto window = windowHeldAtFileStep(step);
         QList<int> exits;
         window->setAbandonExit([&](int status) { exits.append(status); });
         std::deque<QMessageBox::StandardButton> answers;

@@ -27,6 +27,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 
 #include <unistd.h>
@@ -70,6 +71,29 @@ private:
         QDropEvent drop(QPointF(end), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(field, &drop);
         return drop.isAccepted();
+    }
+
+    // Opens Qt's own file dialog from `field` (holding `text`) with Ctrl+O,
+    // as a user does, and calls `look` with it every 10 ms until it returns
+    // true; the dialog is then closed without a choice.
+    static void lookIntoTheChooser(frm2& window, QLineEdit* field, const QString& text,
+                                   const std::function<bool(QFileDialog*)>& look) {
+        window.show();
+        field->setText(text);
+        bool closed = false;
+        QTimer looker;
+        connect(&looker, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || closed || !look(dialog)) return;
+            dialog->reject();
+            closed = true;
+        });
+        looker.start(10);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_O, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
     }
 
 private slots:
@@ -652,33 +676,18 @@ private slots:
     // day first, not "0 bytes" and "13 Dec 2026".
     void chooserSpeaksRussianWhateverTheLocale() {
         frm2 window;
-        window.show();
-        QLineEdit* field = window.txtBox[0];
-        field->setText(inFolder(QStringLiteral("plain.txt")));
         QString size, date;
-        bool closed = false;
-        QTimer looker;
-        connect(&looker, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) return;
+        lookIntoTheChooser(window, window.txtBox[0], inFolder(QStringLiteral("plain.txt")), [&](QFileDialog* dialog) {
             auto* view = dialog->findChild<QTreeView*>();
-            if (view == nullptr) return;
+            if (view == nullptr) return false;
             const QAbstractItemModel* model = view->model();
             for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
                 if (model->index(row, 0, view->rootIndex()).data().toString() != QStringLiteral("plain.txt")) continue;
                 size = model->index(row, 1, view->rootIndex()).data().toString();
                 date = model->index(row, 3, view->rootIndex()).data().toString();
             }
-            if (size.isEmpty()) return;  // not listed yet
-            dialog->reject();
-            closed = true;
+            return !size.isEmpty();  // else not listed yet
         });
-        looker.start(10);
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        field->setFocus();
-        QTest::keyClick(field, Qt::Key_O, Qt::ControlModifier);
-        QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
         QVERIFY2(size.contains(QStringLiteral("байт")), qPrintable(size));
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}")).match(date).hasMatch(), qPrintable(date));
     }
@@ -690,25 +699,15 @@ private slots:
         QVERIFY(longName.open(QIODevice::WriteOnly));
         longName.close();
         frm2 window;
-        window.show();
-        QLineEdit* field = window.txtBox[1];
-        field->setText(inFolder(QStringLiteral("plain.txt")));
-
         QString whatIsCut = QStringLiteral("no dialog");
         int looks = 0;
-        bool closed = false;
-        QTimer looker;
-        connect(&looker, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) return;
+        lookIntoTheChooser(window, window.txtBox[1], inFolder(QStringLiteral("plain.txt")), [&](QFileDialog* dialog) {
             auto* view = dialog->findChild<QTreeView*>();
             auto* splitter = dialog->findChild<QSplitter*>();
             auto* places = splitter ? qobject_cast<QAbstractItemView*>(splitter->widget(0)) : nullptr;
             if (view == nullptr || places == nullptr) {
                 whatIsCut = QStringLiteral("no list or places found");
-                dialog->reject();
-                closed = true;
-                return;
+                return true;
             }
             const QAbstractItemView* list = view;  // its size hints are public here
             whatIsCut.clear();
@@ -726,17 +725,8 @@ private slots:
             if (view->header()->sectionSize(0) < std::min(rest, list->sizeHintForColumn(0)))
                 whatIsCut += QStringLiteral(" names");
             // The fitting follows the listing: a bound for a loaded machine.
-            if (whatIsCut.isEmpty() || ++looks > 500) {
-                dialog->reject();
-                closed = true;
-            }
+            return whatIsCut.isEmpty() || ++looks > 500;
         });
-        looker.start(10);
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        field->setFocus();
-        QTest::keyClick(field, Qt::Key_O, Qt::ControlModifier);
-        QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
         QVERIFY2(whatIsCut.isEmpty(), qPrintable("cut short:" + whatIsCut));
         QVERIFY(QFile::remove(longName.fileName()));
     }
