@@ -77,12 +77,9 @@ Error carryOverExtendedAttributes(int from, int to) noexcept {
 }  // namespace
 
 Error carryOverAttributes(const File& from, File& to) noexcept {
+    if (const Error error = carryOverOwner(from, to)) return error;
     struct stat old {};
     if (::fstat(fdOf(from), &old) != 0) return lastError();
-    struct stat fresh {};
-    if (::fstat(fdOf(to), &fresh) != 0) return lastError();
-    if ((old.st_uid != fresh.st_uid || old.st_gid != fresh.st_gid) && ::fchown(fdOf(to), old.st_uid, old.st_gid) != 0)
-        return lastError();
     // After the owner: a change of owner clears the set-user-ID bits and
     // the capabilities. After the last write too, which clears them as well.
     if (::fchmod(fdOf(to), old.st_mode & 07777) != 0) return lastError();
