@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
@@ -93,6 +94,20 @@ namespace {
 // A box only as wide as "Сформировано 4 строк." has its title shortened by
 // the window manager ("Удал…ублей"). A box sizes itself to its contents, so
 // the room goes in as a spacer of its grid.
+void makeRoomForTitle(QMessageBox& box);
+
+// A question with the buttons Да (the default) and Нет; true for Да.
+bool askDaNet(QWidget& owner, const std::string& text) {
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(applicationTitle), QString::fromStdString(text),
+                    QMessageBox::Yes | QMessageBox::No, &owner);
+    box.setDefaultButton(QMessageBox::Yes);
+    makeRoomForTitle(box);
+    // Russian even where Qt's own translations are not installed.
+    box.button(QMessageBox::Yes)->setText(QString::fromUtf8("Да"));
+    box.button(QMessageBox::No)->setText(QString::fromUtf8("Нет"));
+    return box.exec() == QMessageBox::Yes;
+}
+
 void makeRoomForTitle(QMessageBox& box) {
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
         grid->addItem(new QSpacerItem(messageBoxMinimumWidth(), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
@@ -205,14 +220,7 @@ void frm2::showInfo(const std::string& text) {
 
 removal::Answer frm2::askYesNo(const std::string& text) {
     WaitCursorPause pause(waitCursor_);
-    QMessageBox box(QMessageBox::Question, QString::fromUtf8(applicationTitle), QString::fromStdString(text),
-                    QMessageBox::Yes | QMessageBox::No, this);
-    box.setDefaultButton(QMessageBox::Yes);
-    makeRoomForTitle(box);
-    // Russian even where Qt's own translations are not installed.
-    box.button(QMessageBox::Yes)->setText(QString::fromUtf8("Да"));
-    box.button(QMessageBox::No)->setText(QString::fromUtf8("Нет"));
-    return box.exec() == QMessageBox::Yes ? removal::Answer::Yes : removal::Answer::No;
+    return askDaNet(*this, text) ? removal::Answer::Yes : removal::Answer::No;
 }
 
 bool frm2::runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work,
@@ -222,68 +230,46 @@ bool frm2::runOffTheWindowsThread(const std::function<void(removal::RunProgress&
     LongRun run(*this, waitCursor_, longRunTiming_, source.mid(source.lastIndexOf(QLatin1Char('/')) + 1),
                 QString::fromStdString(waitsOn));
     {
-        const window_core::CurrentRun current(longRun_, run);
+        const window_core::CurrentRun<window_core::StoppableRun> current(session_.current, run);
         run.run(work);
     }
     return !run.stopAsked();
 }
 
-// Closing the window ends the program, but never in the middle of a run: the
-// run is asked to stop, and the window closes once the command has ended.
+// Closing the window ends the program, but never in the middle of a run:
+// the session says when.
 void frm2::closeEvent(QCloseEvent* event) {
-    if (!commandRunning_) {
+    if (session_.closeAsked()) {
         QWidget::closeEvent(event);
         return;
     }
     event->ignore();
-    closeWhenCommandEnds_ = true;
-    if (longRun_ == nullptr) return;
-    // A step that waits on a folder may wait for as long as a dead share
-    // hangs: the user may end the program without it.
-    if (!longRun_->waitsOn().isEmpty()) {
-        const QString folder = longRun_->waitsOn();
-        QMessageBox box(QMessageBox::Question, QString::fromUtf8(applicationTitle),
-                        QString::fromStdString(window_core::closeWhileWaitingText(folder.toStdString())),
-                        QMessageBox::Yes | QMessageBox::No, this);
-        box.setDefaultButton(QMessageBox::Yes);
-        makeRoomForTitle(box);
-        box.button(QMessageBox::Yes)->setText(QString::fromUtf8("Да"));
-        box.button(QMessageBox::No)->setText(QString::fromUtf8("Нет"));
-        if (box.exec() == QMessageBox::Yes) abandonExit_(0);
-    }
-    longRun_->requestStop();
 }
 
-void frm2::reportFailure(const QString& description) {
+void frm2::cmd_Click() { session_.press(); }
+
+void frm2::runCommand() {
+    WaitCursor wait;
+    waitCursor_ = &wait;
+    const auto noLongerShown = qScopeGuard([this] { waitCursor_ = nullptr; });
+    removal::runRemoval(*this);
+}
+
+void frm2::reportFailureAndEnd(const std::string& report) {
     QMessageBox box(QMessageBox::Critical, QString::fromUtf8(applicationTitle),
-                    description + QString::fromUtf8(window_core::programWillCloseText), QMessageBox::Ok, this);
+                    QString::fromStdString(report + window_core::programWillCloseText), QMessageBox::Ok, this);
     makeRoomForTitle(box);
     box.exec();
     failureExit_(1);
 }
 
-// The general failure report: the one place where a failure of the run is
-// caught. Nothing may cross the event loop.
-void frm2::cmd_Click() {
-    if (commandRunning_) return;  // one run at a time
-    commandRunning_ = true;
-    QString failure;
-    {
-        WaitCursor wait;
-        waitCursor_ = &wait;
-        try {
-            removal::runRemoval(*this);
-        } catch (...) {
-            failure = QString::fromStdString(window_core::failureReportText(std::current_exception()));
-        }
-        waitCursor_ = nullptr;
-    }
-    if (!failure.isNull()) reportFailure(failure);
-    commandRunning_ = false;
-    if (closeWhenCommandEnds_) {
-        closeWhenCommandEnds_ = false;
-        close();
-    }
+void frm2::closeWindow() { close(); }
+
+bool frm2::confirm(const std::string& question) {
+    WaitCursorPause pause(waitCursor_);
+    return askDaNet(*this, question);
 }
+
+void frm2::endAtOnce() { abandonExit_(0); }
 
 }  // namespace window

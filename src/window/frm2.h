@@ -8,6 +8,7 @@
 #include "removal/removal_command.h"
 #include "window_core/layout.h"
 #include "window_core/off_thread_view.h"
+#include "window_core/run_session.h"
 #include "window/long_run.h"
 
 class QCheckBox;
@@ -28,7 +29,7 @@ int messageBoxMinimumWidth();
 // The main window: two file names, the overwrite check box and the button.
 // Its only logic is the button's Click; everything else is the removal
 // command's, reached through RemovalView.
-class frm2 : public QWidget, public window_core::OffThreadView {
+class frm2 : public QWidget, public window_core::OffThreadView, private window_core::SessionWindow {
     Q_OBJECT
 
 public:
@@ -62,7 +63,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void reportFailure(const QString& description);
+    // The session's
+    void runCommand() override;
+    void reportFailureAndEnd(const std::string& report) override;
+    void closeWindow() override;
+    bool confirm(const std::string& question) override;
+    void endAtOnce() override;
+
     bool runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work,
                                 const std::string& waitsOn) override;
 
@@ -70,9 +77,7 @@ private:
     std::function<void(int)> failureExit_;
     std::function<void(int)> abandonExit_;
     LongRunTiming longRunTiming_;
-    bool commandRunning_ = false;
-    bool closeWhenCommandEnds_ = false;
-    LongRun* longRun_ = nullptr;  // set while the long part of a run works
+    window_core::RunSession session_{*this};
 };
 
 }  // namespace window

@@ -9,6 +9,7 @@
 
 #include "removal/filter/run_progress.h"
 #include "window_core/progress_watcher.h"
+#include "window_core/run_session.h"
 #include "window_core/shared_progress.h"
 
 class QWidget;
@@ -29,7 +30,7 @@ using window_core::SharedProgress;
 // shows how far it is and lets the user stop it, and the wait cursor stays
 // over the window only. Nothing of the window is touched from the other
 // thread.
-class LongRun : public QObject {
+class LongRun : public QObject, public window_core::StoppableRun {
     Q_OBJECT
 
 public:
@@ -44,10 +45,10 @@ public:
     void run(const std::function<void(removal::RunProgress&)>& work);
 
     // Asks the work to stop at its next line boundary.
-    void requestStop();
+    void requestStop() override;
     bool stopAsked() const noexcept { return progress_.stopAsked(); }
     // The folder a file step waits on; empty for the long part.
-    const QString& waitsOn() const noexcept { return waitsOn_; }
+    std::string waitsOn() const override { return waitsOn_.toStdString(); }
 
 private:
     void look();

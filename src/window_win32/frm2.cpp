@@ -181,63 +181,47 @@ bool frm2::runOffTheWindowsThread(const std::function<void(removal::RunProgress&
     const std::size_t slash = source.find_last_of(L"\\/");
     LongRun run(window_, slash == std::wstring::npos ? source : source.substr(slash + 1), longRunTiming_, waitsOn);
     {
-        const window_core::CurrentRun current(longRun_, run);
+        const window_core::CurrentRun<window_core::StoppableRun> current(session_.current, run);
         run.run(work);
     }
     return !run.stopAsked();
 }
 
-// Closing the window ends the program, but never in the middle of a run: the
-// run is asked to stop, and the window closes once the command has ended.
+// Closing the window ends the program, but never in the middle of a run:
+// the session says when.
 void frm2::close() {
-    if (!commandRunning_) {
-        ::DestroyWindow(window_);
-        return;
-    }
-    closeWhenCommandEnds_ = true;
-    if (longRun_ == nullptr) return;
-    // A step that waits on a folder may wait for as long as a dead share
-    // hangs: the user may end the program without it. The waiting thread
-    // can't be joined, nor its call taken back: the process ends around it.
-    if (!longRun_->waitsOn().empty() &&
-        askYesNoBox(window_, widen(window_core::closeWhileWaitingText(longRun_->waitsOn()))))
-        std::_Exit(0);
-    longRun_->requestStop();
+    if (session_.closeAsked()) ::DestroyWindow(window_);
+}
+
+void frm2::cmd_Click() { session_.press(); }
+
+void frm2::runCommand() {
+    WaitCursor wait;
+    waitCursor_ = &wait;
+    struct NoLongerShown {
+        WaitCursor*& shown;
+        ~NoLongerShown() { shown = nullptr; }
+    } noLongerShown{waitCursor_};
+    removal::runRemoval(*this);
 }
 
 // The failure report, then the end of the program with status 1.
-void frm2::reportFailure(const std::wstring& description) {
-    showFailureBox(window_, description + widen(window_core::programWillCloseText));
+void frm2::reportFailureAndEnd(const std::string& report) {
+    showFailureBox(window_, widen(report + window_core::programWillCloseText));
     exitStatus_ = 1;
     ::DestroyWindow(window_);
 }
 
-// The general failure report: the one place where a failure of the run is
-// caught. Nothing may cross the window procedure.
-void frm2::cmd_Click() {
-    if (commandRunning_) return;  // one run at a time
-    commandRunning_ = true;
-    std::wstring failure;
-    {
-        WaitCursor wait;
-        waitCursor_ = &wait;
-        try {
-            removal::runRemoval(*this);
-        } catch (...) {
-            failure = widen(window_core::failureReportText(std::current_exception()));
-        }
-        waitCursor_ = nullptr;
-    }
-    commandRunning_ = false;
-    if (!failure.empty()) {
-        reportFailure(failure);
-        return;
-    }
-    if (closeWhenCommandEnds_) {
-        closeWhenCommandEnds_ = false;
-        close();
-    }
+void frm2::closeWindow() { ::DestroyWindow(window_); }
+
+bool frm2::confirm(const std::string& question) {
+    WaitCursorPause pause(waitCursor_);
+    return askYesNoBox(window_, widen(question));
 }
+
+// The waiting thread can't be joined, nor its call taken back: the process
+// ends around it.
+void frm2::endAtOnce() { std::_Exit(0); }
 
 LRESULT CALLBACK frm2::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<frm2*>(::GetWindowLongPtrW(window, GWLP_USERDATA));

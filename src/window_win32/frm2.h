@@ -9,6 +9,7 @@
 #include "removal/removal_command.h"
 #include "window_core/off_thread_view.h"
 #include "window_core/progress_watcher.h"
+#include "window_core/run_session.h"
 #include "window_win32/fonts.h"
 
 namespace window_win32 {
@@ -20,7 +21,7 @@ class WaitCursor;
 // as native controls laid out from twips at the window's DPI. Its only logic
 // is the button's Click; everything else is the removal command's, reached
 // through RemovalView.
-class frm2 final : public window_core::OffThreadView {
+class frm2 final : public window_core::OffThreadView, private window_core::SessionWindow {
 public:
     explicit frm2(HINSTANCE instance);
     ~frm2() override;
@@ -56,7 +57,12 @@ private:
     void layOut(unsigned dpi);
     SIZE frameSize(unsigned dpi) const;
     void close();
-    void reportFailure(const std::wstring& description);
+    // The session's
+    void runCommand() override;
+    void reportFailureAndEnd(const std::string& report) override;
+    void closeWindow() override;
+    bool confirm(const std::string& question) override;
+    void endAtOnce() override;
     bool runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work,
                                 const std::string& waitsOn) override;
 
@@ -65,10 +71,8 @@ private:
     Font textBoxFont_;
     HWND focus_ = nullptr;              // the control that had the focus when the window was left
     WaitCursor* waitCursor_ = nullptr;  // set while a run works
-    LongRun* longRun_ = nullptr;        // set while the long part of a run works
     window_core::LongRunTiming longRunTiming_;
-    bool commandRunning_ = false;
-    bool closeWhenCommandEnds_ = false;
+    window_core::RunSession session_{*this};
     int exitStatus_ = 0;
 };
 

@@ -10,6 +10,7 @@
 
 #include "removal/filter/run_progress.h"
 #include "window_core/progress_watcher.h"
+#include "window_core/run_session.h"
 #include "window_core/shared_progress.h"
 
 namespace window_win32 {
@@ -28,7 +29,7 @@ using window_core::SharedProgress;
 // its frame (it can be moved, and closing it stops the run); once a step has
 // lasted a second, the progress dialog shows how far it is and lets the user
 // stop it. Nothing of the window is touched from the other thread.
-class LongRun {
+class LongRun : public window_core::StoppableRun {
 public:
     // `sourceName`: the source as typed, without its folder, for the dialog.
     // `timing` outlives the run. `waitsOn`: the folder a file step waits on
@@ -43,9 +44,9 @@ public:
     void run(const std::function<void(removal::RunProgress&)>& work);
 
     // Asks the work to stop at its next line boundary.
-    void requestStop();
+    void requestStop() override;
     bool stopAsked() const noexcept { return progress_.stopAsked(); }
-    const std::string& waitsOn() const noexcept { return waitsOn_; }
+    std::string waitsOn() const override { return waitsOn_; }
 
 private:
     static void CALLBACK lookNow(HWND, UINT, UINT_PTR, DWORD);
