@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -17,6 +18,7 @@
 #include <QScopeGuard>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -96,6 +98,50 @@ namespace {
 // the room goes in as a spacer of its grid.
 void makeRoomForTitle(QMessageBox& box);
 
+// Keeps a box's text its whole height. At a fractional scale (150 %) lines
+// are fractions of a pixel high, the label is sized to whole pixels short of
+// them (and the window manager's rounding of the box may take one more), and
+// the text is clipped at the label's edge: the last line lost its
+// underscore ("ddd new.txt"). Then the box grows by what the label lacks.
+class WholeText : public QObject {
+public:
+    // Watches the label's box: the box sets its own size as it is shown,
+    // so the growth comes right after.
+    explicit WholeText(QLabel& label) : QObject(&label), label_(label) { label.window()->installEventFilter(this); }
+
+    // The height the label's text takes at its width, its lowest ink (an
+    // underscore's, below the font's descent) included, in whole pixels.
+    static int neededHeight(const QLabel& label) {
+        const QFontMetricsF metrics(label.font());
+        const QRectF text = metrics.boundingRect(QRectF(0, 0, label.contentsRect().width(), 1e6),
+                                                 Qt::TextWordWrap | Qt::AlignLeft, label.text());
+        const qreal lowestInk = std::max(metrics.boundingRect(QStringLiteral("_")).bottom(),
+                                         metrics.boundingRect(QString::fromUtf8("ру")).bottom());
+        const qreal below = std::max<qreal>(0, lowestInk - metrics.descent());
+        return static_cast<int>(std::ceil(text.height() + below)) + label.height() - label.contentsRect().height();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // After the box's own handling, once its layout has placed the label.
+        if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
+            QTimer::singleShot(0, this, [this] { grow(); });
+        static_cast<void>(watched);
+        return false;
+    }
+
+private:
+    void grow() {
+        // A pixel to spare for the window manager's rounding of the box.
+        const int wanted = neededHeight(label_) + 1;
+        if (label_.height() >= wanted || label_.minimumHeight() >= wanted) return;
+        // The box sizes itself from its layout, which honours the minimum.
+        label_.setMinimumHeight(wanted);
+    }
+
+    QLabel& label_;
+};
+
 // A question with the buttons Да (the default) and Нет; true for Да.
 bool askDaNet(QWidget& owner, const std::string& text) {
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(applicationTitle), QString::fromStdString(text),
@@ -112,17 +158,7 @@ void makeRoomForTitle(QMessageBox& box) {
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
         grid->addItem(new QSpacerItem(messageBoxMinimumWidth(), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
-    // The box's text is laid out to whole pixels of its font's height, and
-    // at a fractional scale (150 %) the last line's lowest ink, an
-    // underscore's, fell below the label: "ddd new.txt". The label gets the
-    // room below the font's descent that its lowest glyphs take, and a pixel.
-    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-        const QFontMetricsF metrics(label->font());
-        const qreal lowestInk = std::max(metrics.boundingRect(QStringLiteral("_")).bottom(),
-                                         metrics.boundingRect(QString::fromUtf8("ру")).bottom());
-        const int below = static_cast<int>(std::ceil(std::max<qreal>(0, lowestInk - metrics.descent()))) + 1;
-        label->setContentsMargins(0, 0, 0, below);
-    }
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) new WholeText(*label);
 }
 
 }  // namespace

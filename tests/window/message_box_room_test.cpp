@@ -26,6 +26,17 @@ private slots:
         QTest::newRow("three lines")
             << QStringLiteral("Можно ли затереть существующий итоговый файл "
                               "/home/user/documents/records/2026/december/the_thirteenth/ddd_new.txt");
+        QTest::newRow("three lines, a pixel short on X")
+            << QStringLiteral("Можно ли затереть существующий итоговый файл "
+                              "/tmp/tmp.K7CnAQCrZ0/scaled/records/2026/december/ddd_new.txt");
+        // Paths of every length up to three lines: the box sizes itself for
+        // one width and lays the text out at another, a pixel apart at some.
+        QString folder = QStringLiteral("/tmp");
+        for (int part = 0; part < 24; ++part) {
+            folder += QStringLiteral("/p") + QString(part % 7 + 1, QLatin1Char('x'));
+            QTest::newRow(qPrintable(QStringLiteral("path of %1").arg(folder.size())))
+                << QStringLiteral("Можно ли затереть существующий итоговый файл %1/ddd_new.txt").arg(folder);
+        }
     }
     void lastLineKeepsItsDescenders() {
         QFETCH(QString, text);
@@ -34,10 +45,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         qreal needed = 0, given = 0;
         bool seen = false;
+        int looksAtTheBox = 0;
         QTimer looker;
         connect(&looker, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr || !box->isVisible()) return;
+            // Two looks after it shows: the box settles its size once shown.
+            if (box == nullptr || !box->isVisible() || ++looksAtTheBox < 3) return;
             auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
             QVERIFY(label != nullptr);
             const QRect contents = label->contentsRect();
@@ -48,10 +61,10 @@ private slots:
                                                         Qt::TextWordWrap | Qt::AlignLeft, label->text());
             const qreal lowestInk = std::max(metrics.boundingRect(QStringLiteral("_")).bottom(),
                                              metrics.boundingRect(QStringLiteral("ру")).bottom());
-            // The text is drawn from the top of the label's contents; what
-            // the label shows ends at its own edge.
-            needed = contents.y() + laidOut.height() - metrics.descent() + lowestInk;
-            given = label->height();
+            // The text is drawn from the top of the label's contents and
+            // clipped at their edge (a margin is no room for it).
+            needed = laidOut.height() - metrics.descent() + lowestInk;
+            given = contents.height();
             seen = true;
             box->done(QMessageBox::No);
         });
