@@ -14,14 +14,14 @@ namespace removal::system {
 // system's own number (errno, or GetLastError on Windows), for its text.
 enum class ErrorKind {
     None,
-    NotFound,          // no such file, or no such folder on the way
-    IsFolder,          // a folder where a file was asked for
-    NoReader,          // a pipe that nobody reads
+    NotFound,  // no such file, or no such folder on the way
+    IsFolder,  // a folder where a file was asked for
+    NoReader,  // a pipe that nobody reads
     AccessDenied,
-    NoRoom,            // disk full, quota, file-size limit
-    Busy,              // locked or held by another program
+    NoRoom,  // disk full, quota, file-size limit
+    Busy,    // locked or held by another program
     OutOfMemory,
-    Unsupported,       // the file system can't do it
+    Unsupported,  // the file system can't do it
     Other,
 };
 

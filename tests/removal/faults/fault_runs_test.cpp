@@ -24,8 +24,8 @@ namespace {
 
 using removal::system::Error;
 using removal::system::ErrorKind;
-using removal_tests::faultPlan;
 using removal_tests::FaultMode;
+using removal_tests::faultPlan;
 using testing_support::readFile;
 using testing_support::TempFolder;
 using testing_support::writeFile;
@@ -60,7 +60,6 @@ struct Fault {
     Error error;
 };
 
-
 // What a failed run may leave besides the old result, as the run's rules have it.
 struct Allowance {
     // The lines written before a failure that ended the filtering are
@@ -75,8 +74,8 @@ Allowance allowanceFor(const StartingState& state, const std::string& faultedCal
     // The old result is written over in place where it has other names, and
     // where no file of its own can be had or given the old one's owner or
     // attributes.
-    const bool inPlace = state.secondName || faultedCall == "createPrivateFile" ||
-                         faultedCall == "carryOverOwner" || faultedCall == "carryOverAttributes";
+    const bool inPlace = state.secondName || faultedCall == "createPrivateFile" || faultedCall == "carryOverOwner" ||
+                         faultedCall == "carryOverAttributes";
     // The filtering's own calls: reading the source, writing the lines.
     const bool duringFiltering = faultedCall == "readSome" || faultedCall == "writeAll";
     return {inPlace || (duringFiltering && !crash), inPlace && crash && state.oldResult};
@@ -198,7 +197,8 @@ protected:
     static std::string shown(const std::optional<std::string>& bytes) {
         if (!bytes) return "absent";
         std::string text = std::to_string(bytes->size()) + " bytes: ";
-        for (const char byte : *bytes) text += byte == '\r' ? std::string("\\r") : byte == '\n' ? "\\n" : std::string(1, byte);
+        for (const char byte : *bytes)
+            text += byte == '\r' ? std::string("\\r") : byte == '\n' ? "\\n" : std::string(1, byte);
         return text;
     }
 
@@ -278,7 +278,8 @@ TEST_P(FaultRuns, FailingAnyCallKeepsThePromises) {
             RunEnd end;
             const std::string faulted = runWith(fault, call, end);
             ++faultRuns;
-            const std::string when = fault.name + std::string(" at call ") + std::to_string(call) + " (" + faulted + ")";
+            const std::string when =
+                fault.name + std::string(" at call ") + std::to_string(call) + " (" + faulted + ")";
             check(end, when, allowanceFor(GetParam(), faulted, false));
             const std::set<std::string> left = leftovers();
             EXPECT_TRUE(left.empty()) << when << ": left " << listed(left);
@@ -292,6 +293,7 @@ TEST_P(FaultRuns, CrashAtAnyCallKeepsThePromisesAndTheNextRunClearsUp) {
     ASSERT_GT(calls, 5u);
     const Fault crash{"crash", FaultMode::CrashFrom, Error{ErrorKind::Other, ioErrorCode}};
     std::string leftBehind;
+    int crashesLeavingFiles = 0;
     for (std::size_t call = 1; call <= calls; ++call) {
         RunEnd end;
         const std::string faulted = runWith(crash, call, end);
@@ -302,7 +304,10 @@ TEST_P(FaultRuns, CrashAtAnyCallKeepsThePromisesAndTheNextRunClearsUp) {
         EXPECT_TRUE(next.succeeded) << when << ", then a clean run: " << next.text;
         check(next, when + ", then a clean run", {});
         const std::set<std::string> left = leftovers();
-        if (!left.empty()) leftBehind += "\n  " + when + ", then a clean run: left " + listed(left);
+        if (!left.empty()) {
+            leftBehind += "\n  " + when + ", then a clean run: left " + listed(left);
+            ++crashesLeavingFiles;
+        }
     }
     std::printf("%s: %zu crashed runs, each followed by a clean one\n", GetParam().name, calls);
 #ifdef _WIN32
@@ -310,10 +315,14 @@ TEST_P(FaultRuns, CrashAtAnyCallKeepsThePromisesAndTheNextRunClearsUp) {
     // temporary files of killed runs (removeStaleTemporaryFiles does
     // nothing there), so each crash after the temporary file was made
     // leaves one beside the result for good.
-    if (!leftBehind.empty()) GTEST_SKIP() << "not yet: the next run leaves a killed run's temporary file" << leftBehind;
+    if (!leftBehind.empty()) {
+        std::printf("left behind:%s\n", leftBehind.c_str());
+        GTEST_SKIP() << "not yet: the next run leaves a killed run's temporary file (after " << crashesLeavingFiles
+                     << " of the crashes)";
+    }
     ADD_FAILURE() << "a crashed run's temporary file now goes with the next run: drop the not-yet mark";
 #else
-    EXPECT_TRUE(leftBehind.empty()) << "a crashed run's files stayed:" << leftBehind;
+    EXPECT_EQ(crashesLeavingFiles, 0) << "a crashed run's files stayed:" << leftBehind;
 #endif
 }
 

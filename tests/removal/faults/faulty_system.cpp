@@ -72,8 +72,7 @@ bool isPseudoFileSystem(const File& file) noexcept {
 bool isPseudoFileSystem(const std::filesystem::path& path) noexcept {
     return countedBool("isPseudoFileSystem(path)", [&] { return real_isPseudoFileSystem(path); });
 }
-bool forEachName(const std::filesystem::path& folder,
-                 const std::function<bool(const std::filesystem::path&)>& entry) {
+bool forEachName(const std::filesystem::path& folder, const std::function<bool(const std::filesystem::path&)>& entry) {
     return countedBool("forEachName", [&] { return real_forEachName(folder, entry); });
 }
 Error openForReading(const std::filesystem::path& path, File& file) {
