@@ -119,6 +119,8 @@ protected:
         result = folder / "ddd_new.txt";
         secondName = folder / "second_name.txt";
         expected = GetParam().headerOnly ? headerOnly : recordsResult;
+        // n + 2 lines, n the records kept.
+        summary = GetParam().headerOnly ? "info: Сформировано 2 строк." : "info: Сформировано 5 строк.";
 #ifndef _WIN32
         // The lines' temporary files outside the result's folder go here,
         // where the test sees what stays.
@@ -212,6 +214,7 @@ protected:
         const std::optional<std::string> now = resultNow();
         if (end.succeeded) {
             EXPECT_EQ(now, expected) << when << ": a success left " << shown(now);
+            EXPECT_EQ(end.text, summary) << when;
             if (GetParam().secondName) {
                 EXPECT_EQ(readFile(secondName), expected) << when << ": the result's other name kept old lines";
             }
@@ -234,6 +237,7 @@ protected:
     std::filesystem::path result;
     std::filesystem::path secondName;
     std::string expected;
+    std::string summary;
     std::optional<std::string> previousTemporary;
 };
 
