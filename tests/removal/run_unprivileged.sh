@@ -9,17 +9,18 @@ shift  # the rest goes to the suite
 source "$(dirname "$0")/test_user.sh"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/duplicates-unprivileged-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-cp "$binary" "$scratch/removal_tests"
+name=$(basename "$binary")
+cp "$binary" "$scratch/$name"
 mkdir "$scratch/tmp"
-chmod 755 "$scratch" "$scratch/removal_tests"
+chmod 755 "$scratch" "$scratch/$name"
 chown "$user" "$scratch/tmp"
 cd "$scratch"
 # The user can't write the test command's list of skips: its own list is
 # added to it afterwards.
 status=0
 runuser -u "$user" -- env -i PATH="$PATH" TMPDIR="$scratch/tmp" HOME="$scratch/tmp" LANG=C.UTF-8 \
-  DUPLICATES_SKIP_LOG="$scratch/tmp/skips" DUPLICATES_SKIP_LABEL=removal_tests_unprivileged \
-  "$scratch/removal_tests" --gtest_brief=1 "$@" || status=$?
+  DUPLICATES_SKIP_LOG="$scratch/tmp/skips" DUPLICATES_SKIP_LABEL="${name}_unprivileged" \
+  "$scratch/$name" --gtest_brief=1 "$@" || status=$?
 if [ -n "${DUPLICATES_SKIP_LOG:-}" ] && [ -f "$scratch/tmp/skips" ]; then
   cat "$scratch/tmp/skips" >>"$DUPLICATES_SKIP_LOG"
 fi

@@ -136,24 +136,30 @@ Likeness compareWithSource(const system::File& source, const system::File& resul
     }
 }
 
-std::uint64_t wholeLinesEnd(const system::File& file, std::uint64_t size) noexcept {
+system::Error wholeLinesEnd(const system::File& file, std::uint64_t size, std::uint64_t& end) noexcept {
+    end = 0;
     const std::unique_ptr<char[]> buffer(new (std::nothrow) char[chunkSize]);
-    if (!buffer) return 0;
-    std::uint64_t end = size;
-    while (end > 0) {
-        const std::uint64_t start = end > chunkSize ? end - chunkSize : 0;
-        const std::size_t length = static_cast<std::size_t>(end - start);
+    if (!buffer) return system::errorOfKind(system::ErrorKind::OutOfMemory);
+    std::uint64_t before = size;
+    while (before > 0) {
+        const std::uint64_t start = before > chunkSize ? before - chunkSize : 0;
+        const std::size_t length = static_cast<std::size_t>(before - start);
         std::size_t got = 0;
-        if (system::readAt(file, start, buffer.get(), length, got) || got != length) return 0;
+        if (const system::Error error = system::readAt(file, start, buffer.get(), length, got)) return error;
+        // Fewer bytes than were written: the file lost some.
+        if (got != length) return system::errorOfKind(system::ErrorKind::Other);
         for (std::size_t i = length; i > 0; --i) {
             if (buffer[i - 1] != format::carriageReturn) continue;
             const std::uint64_t lineFeed = start + i;  // the byte after the carriage return
-            if (lineFeed < size) return lineFeed + 1;
+            if (lineFeed < size) {
+                end = lineFeed + 1;
+                return {};
+            }
             // A carriage return without its line feed: that line is torn too.
         }
-        end = start;
+        before = start;
     }
-    return 0;
+    return {};
 }
 
 }  // namespace removal

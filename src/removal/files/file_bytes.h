@@ -26,8 +26,10 @@ enum class Likeness { Same, Different, Unknown };
 Likeness compareWithSource(const system::File& source, const system::File& result) noexcept;
 
 // The end of the last whole line (ended by carriage return and line feed)
-// within bytes 0 to `size` of a written result; 0 when there is none. A line
-// holds no carriage return, so the last one found ends a line.
-std::uint64_t wholeLinesEnd(const system::File& file, std::uint64_t size) noexcept;
+// within bytes 0 to `size` of a written result, in `end`; 0 when there is
+// none. A line holds no carriage return, so the last one found ends a line.
+// An error when the bytes can't be read back: then none of them is known
+// whole.
+system::Error wholeLinesEnd(const system::File& file, std::uint64_t size, std::uint64_t& end) noexcept;
 
 }  // namespace removal

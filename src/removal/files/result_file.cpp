@@ -50,7 +50,12 @@ void ResultFile::create(const std::filesystem::path& path, const SourceFile& sou
 
     // Look before opening: a read-only source named as the result is then
     // named for what it is, and a device or a terminal is never opened.
-    existedBefore_ = !system::statusAt(place_, oldStatus_);
+    const system::Error looked = system::statusAt(place_, oldStatus_);
+    // Only a result that surely isn't there may be made anew: one that can't
+    // be looked at would lose its other names and its permissions.
+    if (looked && looked.kind != system::ErrorKind::NotFound)
+        throw resultNotCreatable(path, FailureReason::SystemError, looked.code);
+    existedBefore_ = !looked;
     if (existedBefore_ && source.isSameFileAs(oldStatus_)) throw resultAlreadyOpen(path);
     if (existedBefore_ && oldStatus_.kind != system::FileKind::Regular)
         throw resultNotCreatable(path, notARegularFile(oldStatus_.kind));
@@ -202,7 +207,9 @@ void ResultFile::commit() {
     checkNotTheSource();
     // A failure may have cut the last line short (a failed write, or a read
     // error in a long line that was streaming): only whole lines go in.
-    const std::uint64_t size = wholeLinesEnd(pending_, written_);
+    std::uint64_t size = 0;
+    // Lines that can't be read back can't be told whole: none of them goes in.
+    if (const system::Error error = wholeLinesEnd(pending_, written_, size)) failWriting(error);
     // With the old result emptied for room there is nothing left to keep:
     // the lines written stay, as after any failure, and the text says so.
     if (sourceChangedMeanwhile) {
@@ -269,6 +276,12 @@ void ResultFile::replace(std::uint64_t size) {
 }
 
 void ResultFile::writeInPlace(std::uint64_t size) {
+    // The old tail goes first: a failure to cut it leaves the old result
+    // whole, where one after the copy would leave the new lines followed by
+    // old ones. The copy then needs no room beyond the bytes it writes over.
+    if (!oldEmptied_ && oldStatus_.size > size) {
+        if (const system::Error error = system::truncate(file_, size)) throw writeFailed(path_, error.code);
+    }
     std::uint64_t wholeLinesMoved = 0;
     if (const system::Error error = moveBytes(pending_, file_, size, wholeLinesMoved)) {
         // Keep what fitted, up to its last whole line, and say so.
@@ -276,8 +289,8 @@ void ResultFile::writeInPlace(std::uint64_t size) {
         (void)system::sync(file_);
         throw writeFailed(path_, error.code);
     }
-    // Written over the old bytes in place, so a full disk has a chance; the
-    // old file's tail goes last.
+    // Written over the old bytes in place, so a full disk has a chance. Cut
+    // once more: the file may have grown since it was looked at.
     if (const system::Error error = system::truncate(file_, size)) throw writeFailed(path_, error.code);
     // On the disk, not only in the cache, before anyone is told it is done.
     if (const system::Error error = system::sync(file_)) throw writeFailed(path_, error.code);

@@ -53,7 +53,9 @@ TEST_P(WholeLinesEnd, IsAfterTheLastCarriageReturnAndLineFeed) {
     writeFile(folder / "lines", test.bytes);
     const system::File file = opened(folder / "lines");
     const std::uint64_t size = test.size != 0 ? test.size : test.bytes.size();
-    EXPECT_EQ(removal::wholeLinesEnd(file, size), test.end);
+    std::uint64_t end = 0;
+    EXPECT_FALSE(removal::wholeLinesEnd(file, size, end));
+    EXPECT_EQ(end, test.end);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WholeLinesEnd, ::testing::ValuesIn(linesEndCases),

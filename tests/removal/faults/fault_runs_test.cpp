@@ -1,0 +1,345 @@
+// A whole removal with a fault at each of its calls to the system: the Nth
+// call fails with "no room" or with an I/O error, or the run "crashes"
+// there (from that call on nothing reaches the disk). Whatever call it is,
+// the source keeps its bytes, a success leaves exactly the new result, a
+// failure comes as a RunFailure in Russian and leaves the old result (none
+// where there was none) or what the run's rules allow, no temporary file
+// stays beside the result, and after a crash the next run succeeds and
+// clears what the crashed one left.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "fault_plan.h"
+#include "removal/removal_command.h"
+#include "removal/run_failure.h"
+#include "support/fake_view.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using removal::system::Error;
+using removal::system::ErrorKind;
+using removal_tests::FaultMode;
+using removal_tests::faultPlan;
+using testing_support::readFile;
+using testing_support::TempFolder;
+using testing_support::writeFile;
+
+const std::string recordsSource =
+    "Header\r\nWP,1,a,b,c,\r\nWP,2,a,b,c,\r\nnot a record\r\nWP,3,a,b,d,\r\nWP,4,e,f,g,\r\n";
+const std::string recordsResult = "Header\r\nWP,1,a,b,c,\r\nWP,3,a,b,d,\r\nWP,4,e,f,g,\r\n";
+const std::string headerOnly = "Header\r\n";
+// Longer than the new result: a result written over in place must lose its tail.
+const std::string oldResult =
+    "Old header\r\nWP,7,old,old,old,\r\nWP,8,old,old,old,\r\nWP,9,old,old,old,\r\nWP,10,old,old,old,\r\n"
+    "WP,11,old,old,old,\r\n";
+
+#ifdef _WIN32
+constexpr int ioErrorCode = 1117;  // ERROR_IO_DEVICE
+#else
+constexpr int ioErrorCode = EIO;
+#endif
+
+struct StartingState {
+    const char* name;
+    bool oldResult;
+    bool secondName;  // the old result has another name (a hard link)
+    bool headerOnly;  // a source without records
+};
+
+void PrintTo(const StartingState& state, std::ostream* out) { *out << state.name; }
+
+struct Fault {
+    const char* name;
+    FaultMode mode;
+    Error error;
+};
+
+// What a failed run may leave besides the old result, as the run's rules have it.
+struct Allowance {
+    // The lines written before a failure that ended the filtering are
+    // committed: the header and the whole records written so far.
+    bool linesSoFar = false;
+    // Written over in place, a crash may leave the new lines' beginning
+    // followed by the rest of the old result's bytes.
+    bool newOverOld = false;
+};
+
+Allowance allowanceFor(const StartingState& state, const std::string& faultedCall, bool crash) {
+    // The old result is written over in place where it has other names, and
+    // where no file of its own can be had or given the old one's owner or
+    // attributes.
+    const bool inPlace = state.secondName || faultedCall == "createPrivateFile" || faultedCall == "carryOverOwner" ||
+                         faultedCall == "carryOverAttributes";
+    // The filtering's own calls: reading the source, writing the lines.
+    const bool duringFiltering = faultedCall == "readSome" || faultedCall == "writeAll";
+    return {inPlace || (duringFiltering && !crash), inPlace && crash && state.oldResult};
+}
+
+// Whether `bytes` is the header and whole records of `expected`, from its start.
+bool wholeLinesOf(const std::string& bytes, const std::string& expected) {
+    if (!expected.starts_with(bytes)) return false;
+    return bytes.empty() || bytes.ends_with("\r\n");
+}
+
+// Whether `bytes` is the beginning of `expected` followed by `old` from there on, or part of it.
+bool newOverOld(const std::string& bytes, const std::string& expected, const std::string& old) {
+    std::size_t common = 0;
+    while (common < bytes.size() && common < expected.size() && bytes[common] == expected[common]) ++common;
+    const std::string rest = bytes.substr(common);
+    return common <= old.size() && old.compare(common, rest.size(), rest) == 0;
+}
+
+bool hasCyrillic(const std::string& text) {
+    for (const char byte : text)
+        if (byte == '\xD0' || byte == '\xD1') return true;
+    return false;
+}
+
+std::string typed(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+struct RunEnd {
+    bool succeeded = false;
+    std::optional<removal::FailureKind> failure;
+    std::string text;  // the failure's description, or the last message
+};
+
+class FaultRuns : public ::testing::TestWithParam<StartingState> {
+protected:
+    void SetUp() override {
+        source = folder / "ddd.txt";
+        result = folder / "ddd_new.txt";
+        secondName = folder / "second_name.txt";
+        expected = GetParam().headerOnly ? headerOnly : recordsResult;
+        // n + 2 lines, n the records kept.
+        summary = GetParam().headerOnly ? "info: Сформировано 2 строк." : "info: Сформировано 5 строк.";
+#ifndef _WIN32
+        // The lines' temporary files outside the result's folder go here,
+        // where the test sees what stays.
+        const char* previous = std::getenv("TMPDIR");
+        if (previous != nullptr) previousTemporary = previous;
+        std::filesystem::create_directory(temporary);
+        ::setenv("TMPDIR", temporary.string().c_str(), 1);
+#endif
+    }
+
+    void TearDown() override {
+        faultPlan().reset();
+#ifndef _WIN32
+        if (previousTemporary) {
+            ::setenv("TMPDIR", previousTemporary->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+#endif
+    }
+
+    void arrange() {
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            if (entry.path() != temporary) std::filesystem::remove(entry.path());
+        writeFile(source, GetParam().headerOnly ? headerOnly : recordsSource);
+        if (GetParam().oldResult) writeFile(result, oldResult);
+        if (GetParam().secondName) std::filesystem::create_hard_link(result, secondName);
+    }
+
+    RunEnd run() const {
+        testing_support::FakeView view;
+        view.texts[0] = typed(source);
+        view.texts[1] = typed(result);
+        view.answers = {removal::Answer::Yes};
+        RunEnd end;
+        try {
+            removal::runRemoval(view);
+            end.succeeded = true;
+            if (!view.messages.empty()) end.text = view.messages.back();
+        } catch (const removal::RunFailure& failure) {
+            end.failure = failure.kind();
+            end.text = failure.what();
+        } catch (const std::exception& other) {
+            end.text = std::string("not a RunFailure: ") + other.what();
+        }
+        return end;
+    }
+
+    std::optional<std::string> resultNow() const {
+        if (!std::filesystem::exists(result)) return std::nullopt;
+        return readFile(result);
+    }
+
+    // Names in the result's folder and the temporary folder that no run should leave.
+    std::set<std::string> leftovers() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            const std::filesystem::path name = entry.path().filename();
+            if (entry.path() == temporary || entry.path() == source || entry.path() == result ||
+                entry.path() == secondName)
+                continue;
+            names.insert(typed(name));
+        }
+        if (std::filesystem::exists(temporary))
+            for (const auto& entry : std::filesystem::directory_iterator(temporary))
+                names.insert("temporary folder: " + typed(entry.path().filename()));
+        return names;
+    }
+
+    static std::string listed(const std::set<std::string>& names) {
+        std::string text;
+        for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+        return text;
+    }
+
+    static std::string shown(const std::optional<std::string>& bytes) {
+        if (!bytes) return "absent";
+        std::string text = std::to_string(bytes->size()) + " bytes: ";
+        for (const char byte : *bytes)
+            text += byte == '\r' ? std::string("\\r") : byte == '\n' ? "\\n" : std::string(1, byte);
+        return text;
+    }
+
+    std::size_t cleanRun();
+    std::string runWith(const Fault& fault, std::size_t call, RunEnd& end);
+
+    // The promises of a run that ended as `end`, after `when`.
+    void check(const RunEnd& end, const std::string& when, const Allowance& allowance) const {
+        const std::string sourceBytes = GetParam().headerOnly ? headerOnly : recordsSource;
+        EXPECT_EQ(readFile(source), sourceBytes) << when << ": the source changed";
+        const std::optional<std::string> now = resultNow();
+        if (end.succeeded) {
+            EXPECT_EQ(now, expected) << when << ": a success left " << shown(now);
+            EXPECT_EQ(end.text, summary) << when;
+            if (GetParam().secondName) {
+                EXPECT_EQ(readFile(secondName), expected) << when << ": the result's other name kept old lines";
+            }
+            return;
+        }
+        EXPECT_TRUE(end.failure.has_value()) << when << ": " << end.text;
+        EXPECT_TRUE(hasCyrillic(end.text)) << when << ": the failure's text is not Russian: " << end.text;
+        const std::optional<std::string> before =
+            GetParam().oldResult ? std::optional<std::string>(oldResult) : std::nullopt;
+        // The whole new result where a step after its putting in place failed.
+        const bool allowed = now == before || now == expected ||
+                             (allowance.linesSoFar && now && wholeLinesOf(*now, expected)) ||
+                             (allowance.newOverOld && now && newOverOld(*now, expected, oldResult));
+        EXPECT_TRUE(allowed) << when << ": the failure (" << end.text << ") left " << shown(now);
+    }
+
+    TempFolder folder;
+    std::filesystem::path temporary = folder / "tmp";
+    std::filesystem::path source;
+    std::filesystem::path result;
+    std::filesystem::path secondName;
+    std::string expected;
+    std::string summary;
+    std::optional<std::string> previousTemporary;
+};
+
+// Counts the calls of a clean run and returns their number.
+std::size_t FaultRuns::cleanRun() {
+    arrange();
+    faultPlan().reset();
+    const RunEnd clean = run();
+    const std::size_t calls = faultPlan().calls();
+    EXPECT_TRUE(clean.succeeded) << clean.text;
+    EXPECT_EQ(resultNow(), expected);
+    std::string names;
+    for (std::size_t call = 1; call <= calls; ++call) names += (call > 1 ? ", " : "") + faultPlan().nameOf(call);
+    std::printf("%s: %zu calls: %s\n", GetParam().name, calls, names.c_str());
+    return calls;
+}
+
+// One run with `fault` at call number `call`; the call's name.
+std::string FaultRuns::runWith(const Fault& fault, std::size_t call, RunEnd& end) {
+    arrange();
+    if (fault.mode == FaultMode::CrashFrom) {
+        faultPlan().crashAt(call, fault.error);
+    } else {
+        faultPlan().failCall(call, fault.error);
+    }
+    end = run();
+    const std::string faulted = faultPlan().nameOf(call);
+    faultPlan().reset();
+    return faulted;
+}
+
+TEST_P(FaultRuns, FailingAnyCallKeepsThePromises) {
+    const std::size_t calls = cleanRun();
+    ASSERT_GT(calls, 5u);
+    const Fault failures[] = {
+        {"fail with NoRoom", FaultMode::FailOne, removal::system::errorOfKind(ErrorKind::NoRoom)},
+        {"fail with Other", FaultMode::FailOne, Error{ErrorKind::Other, ioErrorCode}},
+    };
+    int faultRuns = 0;
+    for (std::size_t call = 1; call <= calls; ++call) {
+        for (const Fault& fault : failures) {
+            RunEnd end;
+            const std::string faulted = runWith(fault, call, end);
+            ++faultRuns;
+            const std::string when =
+                fault.name + std::string(" at call ") + std::to_string(call) + " (" + faulted + ")";
+            check(end, when, allowanceFor(GetParam(), faulted, false));
+            const std::set<std::string> left = leftovers();
+            EXPECT_TRUE(left.empty()) << when << ": left " << listed(left);
+        }
+    }
+    std::printf("%s: %d runs with a failing call\n", GetParam().name, faultRuns);
+}
+
+TEST_P(FaultRuns, CrashAtAnyCallKeepsThePromisesAndTheNextRunClearsUp) {
+    const std::size_t calls = cleanRun();
+    ASSERT_GT(calls, 5u);
+    const Fault crash{"crash", FaultMode::CrashFrom, Error{ErrorKind::Other, ioErrorCode}};
+    std::string leftBehind;
+    int crashesLeavingFiles = 0;
+    for (std::size_t call = 1; call <= calls; ++call) {
+        RunEnd end;
+        const std::string faulted = runWith(crash, call, end);
+        const std::string when = "crash at call " + std::to_string(call) + " (" + faulted + ")";
+        check(end, when, allowanceFor(GetParam(), faulted, true));
+        // The machine is up again: the next run there succeeds.
+        const RunEnd next = run();
+        EXPECT_TRUE(next.succeeded) << when << ", then a clean run: " << next.text;
+        check(next, when + ", then a clean run", {});
+        const std::set<std::string> left = leftovers();
+        if (!left.empty()) {
+            leftBehind += "\n  " + when + ", then a clean run: left " + listed(left);
+            ++crashesLeavingFiles;
+        }
+    }
+    std::printf("%s: %zu crashed runs, each followed by a clean one\n", GetParam().name, calls);
+#ifdef _WIN32
+    // Known fault, not mended yet: on Windows a run doesn't look for the
+    // temporary files of killed runs (removeStaleTemporaryFiles does
+    // nothing there), so each crash after the temporary file was made
+    // leaves one beside the result for good.
+    if (!leftBehind.empty()) {
+        std::printf("left behind:%s\n", leftBehind.c_str());
+        GTEST_SKIP() << "not yet: the next run leaves a killed run's temporary file (after " << crashesLeavingFiles
+                     << " of the crashes)";
+    }
+    ADD_FAILURE() << "a crashed run's temporary file now goes with the next run: drop the not-yet mark";
+#else
+    EXPECT_EQ(crashesLeavingFiles, 0) << "a crashed run's files stayed:" << leftBehind;
+#endif
+}
+
+const StartingState startingStates[] = {
+    {"NoOldResult", false, false, false},
+    {"OldResult", true, false, false},
+#ifndef _WIN32
+    {"OldResultWithSecondName", true, true, false},
+#endif
+    {"HeaderOnlySource", true, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(States, FaultRuns, ::testing::ValuesIn(startingStates),
+                         [](const ::testing::TestParamInfo<StartingState>& info) { return info.param.name; });
+
+}  // namespace
