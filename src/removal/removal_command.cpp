@@ -76,7 +76,8 @@ void runRemoval(RemovalView& view) {
     if (!view.runFileStep([&] { run.openSource(sourcePath); }, sourceFolder)) return stopped();
 
     bool exists = false;
-    if (view.overwriteWithoutAsking() == 0 && !view.runFileStep([&] { exists = resultExists(resultPath); }, resultFolder))
+    if (view.overwriteWithoutAsking() == 0 &&
+        !view.runFileStep([&] { exists = resultExists(resultPath); }, resultFolder))
         return stopped();
     if (exists) {
         if (view.askYesNo("Можно ли затереть существующий итоговый файл " + resultText) == Answer::No) {

@@ -29,8 +29,7 @@ std::function<void()> speakRussianInQtsOwnWords() {
     std::string usersLocale = "C";
     if (const char* name = std::setlocale(LC_ALL, "")) usersLocale = name;
     if (const QByteArray all = qgetenv("LC_ALL"); !all.isEmpty()) {
-        for (const char* category : {"LC_CTYPE", "LC_NUMERIC", "LC_COLLATE", "LC_MONETARY"})
-            qputenv(category, all);
+        for (const char* category : {"LC_CTYPE", "LC_NUMERIC", "LC_COLLATE", "LC_MONETARY"}) qputenv(category, all);
         qunsetenv("LC_ALL");
     }
     const QByteArray russian("ru_RU.UTF-8");

@@ -259,8 +259,7 @@ removal::Answer frm2::askYesNo(const std::string& text) {
     return askDaNet(*this, text) ? removal::Answer::Yes : removal::Answer::No;
 }
 
-bool frm2::runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work,
-                                  const std::string& waitsOn) {
+bool frm2::runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work, const std::string& waitsOn) {
     // The name as typed, its folder left out: the dialog is narrow.
     const QString source = txtBox[0]->text();
     LongRun run(*this, waitCursor_, longRunTiming_, source.mid(source.lastIndexOf(QLatin1Char('/')) + 1),

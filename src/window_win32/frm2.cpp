@@ -174,8 +174,7 @@ removal::Answer frm2::askYesNo(const std::string& text) {
     return askYesNoBox(window_, widen(text)) ? removal::Answer::Yes : removal::Answer::No;
 }
 
-bool frm2::runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work,
-                                  const std::string& waitsOn) {
+bool frm2::runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work, const std::string& waitsOn) {
     // The name as typed, its folder left out: the dialog is narrow.
     const std::wstring source = windowText(txtBox[0]);
     const std::size_t slash = source.find_last_of(L"\\/");

@@ -45,7 +45,8 @@ private slots:
         QTest::addColumn<int>("size");
         const QString icons = QStringLiteral(ICONS_FOLDER);
         for (const int size : {16, 24, 32, 48})
-            QTest::newRow(qPrintable(QString::number(size))) << icons + "/small/" + QString::number(size) + ".png" << size;
+            QTest::newRow(qPrintable(QString::number(size)))
+                << icons + "/small/" + QString::number(size) + ".png" << size;
         QTest::newRow("128") << icons + "/org.wpdedup.udalenie_dubley.png" << 128;
     }
     void everySizeShowsThePage() {

@@ -235,12 +235,12 @@ TEST_P(RemovalCommandStepFolders, NameTheFolderEachStepWaitsOn) {
     EXPECT_EQ(readFile((folder / "out" / "new.txt").string()), sampleResult);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, RemovalCommandStepFolders,
-    ::testing::Values(StepFolderCase{"Absolute", ".", "%f/in/ddd.txt", "%f/./out/new.txt"},
-                      StepFolderCase{"RelativeWithFolders", ".", "in/ddd.txt", "out/../out/new.txt"},
-                      StepFolderCase{"BareNameAndParent", "in", "ddd.txt", "../out/new.txt"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, RemovalCommandStepFolders,
+                         ::testing::Values(StepFolderCase{"Absolute", ".", "%f/in/ddd.txt", "%f/./out/new.txt"},
+                                           StepFolderCase{"RelativeWithFolders", ".", "in/ddd.txt",
+                                                          "out/../out/new.txt"},
+                                           StepFolderCase{"BareNameAndParent", "in", "ddd.txt", "../out/new.txt"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A stop asked for while a file step hangs (a dead mount) ends the run once
 // the step returns: both files closed, nothing written to the result.

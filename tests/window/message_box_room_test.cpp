@@ -21,14 +21,14 @@ private slots:
     void lastLineKeepsItsDescenders_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("one line") << QStringLiteral("Можно ли затереть существующий итоговый файл ddd_new.txt");
-        QTest::newRow("two lines")
-            << QStringLiteral("Можно ли затереть существующий итоговый файл /tmp/../tmp/../tmp/ex/../ex/ddd_new.txt");
-        QTest::newRow("three lines")
-            << QStringLiteral("Можно ли затереть существующий итоговый файл "
-                              "/home/user/documents/records/2026/december/the_thirteenth/ddd_new.txt");
-        QTest::newRow("three lines, a pixel short on X")
-            << QStringLiteral("Можно ли затереть существующий итоговый файл "
-                              "/tmp/tmp.K7CnAQCrZ0/scaled/records/2026/december/ddd_new.txt");
+        QTest::newRow("two lines") << QStringLiteral(
+            "Можно ли затереть существующий итоговый файл /tmp/../tmp/../tmp/ex/../ex/ddd_new.txt");
+        QTest::newRow("three lines") << QStringLiteral(
+            "Можно ли затереть существующий итоговый файл "
+            "/home/user/documents/records/2026/december/the_thirteenth/ddd_new.txt");
+        QTest::newRow("three lines, a pixel short on X") << QStringLiteral(
+            "Можно ли затереть существующий итоговый файл "
+            "/tmp/tmp.K7CnAQCrZ0/scaled/records/2026/december/ddd_new.txt");
         // Paths of every length up to three lines: the box sizes itself for
         // one width and lays the text out at another, a pixel apart at some.
         QString folder = QStringLiteral("/tmp");

@@ -689,7 +689,8 @@ private slots:
             return !size.isEmpty();  // else not listed yet
         });
         QVERIFY2(size.contains(QStringLiteral("байт")), qPrintable(size));
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}")).match(date).hasMatch(), qPrintable(date));
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}")).match(date).hasMatch(),
+                 qPrintable(date));
     }
 
     // Qt's own dialog shows whole names: its places and the size, type and

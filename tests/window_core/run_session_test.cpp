@@ -78,9 +78,9 @@ TEST(RunSession, AnUnforeseenFailureIsReportedToo) {
 
 struct CloseCase {
     const char* name;
-    bool runWorking;           // a long run is current when the close comes
-    const char* waitsOn;       // the folder its step waits on; "" for the long part
-    bool answer;               // to the question, if one comes
+    bool runWorking;                 // a long run is current when the close comes
+    const char* waitsOn;             // the folder its step waits on; "" for the long part
+    bool answer;                     // to the question, if one comes
     std::vector<std::string> calls;  // after "run"
     int stops;
 };
