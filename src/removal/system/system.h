@@ -110,6 +110,9 @@ std::filesystem::path currentFolder();
 // them included: `path` itself when it is no link, the target (which need not
 // exist yet) when it is one. Fails only for a loop of links or an unreadable one.
 Error finalTarget(const std::filesystem::path& path, std::filesystem::path& target);
+// Whether a file's name may end in a space or a dot as given: Windows drops
+// them where it makes the file (and has no name of spaces only).
+bool namesMayEndInSpaceOrDot() noexcept;
 // The system's folder for temporary files (TMPDIR, else /tmp; GetTempPath).
 std::filesystem::path temporaryFolder();
 
