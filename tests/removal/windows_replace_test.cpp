@@ -38,7 +38,8 @@ std::string utf8(const fs::path& path) { return removal::system::displayName(pat
 class OtherHandle {
 public:
     OtherHandle(const fs::path& path, DWORD access, DWORD sharing)
-        : handle_(::CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+        : handle_(
+              ::CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
     ~OtherHandle() { release(); }
     OtherHandle(const OtherHandle&) = delete;
     OtherHandle& operator=(const OtherHandle&) = delete;
@@ -55,7 +56,8 @@ private:
 // The names in a folder, hidden ones too.
 std::set<std::wstring> namesIn(const fs::path& folder) {
     std::set<std::wstring> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().native());
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().native());
     return names;
 }
 
@@ -154,8 +156,8 @@ bool sameTime(const FILETIME& a, const FILETIME& b) {
 }
 
 bool giveCreationTime(const fs::path& result, std::string& reason) {
-    const HANDLE handle = ::CreateFileW(result.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                        0, nullptr);
+    const HANDLE handle =
+        ::CreateFileW(result.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     ::SetFileTime(handle, &longAgo, nullptr, nullptr);
     ::CloseHandle(handle);
@@ -190,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The temporary file's own marks never reach the result.
         KeptCase{"NoMarks", [](const fs::path&, std::string&) { return true; },
                  [](const fs::path& result) {
-                     EXPECT_EQ(::GetFileAttributesW(result.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY),
-                               0u);
+                     EXPECT_EQ(
+                         ::GetFileAttributesW(result.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY), 0u);
                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -202,8 +204,9 @@ TEST(WindowsNewResult, IsNeitherHiddenNorTemporary) {
     const testing_support::CommandOutcome outcome = run(folder / "ddd.txt", folder / "ddd_new.txt");
     ASSERT_EQ(outcome.failure, std::nullopt) << outcome.description;
     EXPECT_EQ(readFile(folder / "ddd_new.txt"), sampleResult);
-    EXPECT_EQ(::GetFileAttributesW((folder / "ddd_new.txt").c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY),
-              0u);
+    EXPECT_EQ(
+        ::GetFileAttributesW((folder / "ddd_new.txt").c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY),
+        0u);
     EXPECT_EQ(namesIn(folder.path()), (std::set<std::wstring>{L"ddd.txt", L"ddd_new.txt"}));
 }
 
@@ -261,8 +264,8 @@ bool makeLink(const fs::path& link, const fs::path& target, bool relative) {
     char* const unixLink = unixName(link.c_str());
     char* const unixTarget = relative ? nullptr : unixName(target.c_str());
     std::string relativeTarget = utf8(target.filename());
-    char* argv[] = {const_cast<char*>("ln"), const_cast<char*>("-s"),
-                    relative ? relativeTarget.data() : unixTarget, unixLink, nullptr};
+    char* argv[] = {const_cast<char*>("ln"), const_cast<char*>("-s"), relative ? relativeTarget.data() : unixTarget,
+                    unixLink, nullptr};
     const bool made = unixLink != nullptr && argv[2] != nullptr && spawn(argv, 1) == 0;
     ::HeapFree(::GetProcessHeap(), 0, unixLink);
     if (unixTarget != nullptr) ::HeapFree(::GetProcessHeap(), 0, unixTarget);
@@ -340,8 +343,8 @@ TEST(WindowsKilledRun, LeavesNoTemporaryFile) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                 &process));
+    ASSERT_TRUE(
+        ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
     ::SetEnvironmentVariableW(killedRunFolder, nullptr);
     ::WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;

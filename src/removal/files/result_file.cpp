@@ -48,8 +48,8 @@ void ResultFile::create(const std::filesystem::path& path, const SourceFile& sou
     if (nameHoldsWildcard(path)) throw resultNotCreatable(path, FailureReason::WildcardInName);
     // Made without them, the file would take another name than the one given.
     if (!system::namesMayEndInSpaceOrDot() && nameEndsWithSpaceOrDot(path))
-        throw resultNotCreatable(path, nameIsSpacesOnly(path) ? FailureReason::NameOfSpacesOnly
-                                                              : FailureReason::NameEndsWithSpaceOrDot);
+        throw resultNotCreatable(
+            path, nameIsSpacesOnly(path) ? FailureReason::NameOfSpacesOnly : FailureReason::NameEndsWithSpaceOrDot);
     openPlace();
 
     // Look before opening: a read-only source named as the result is then

@@ -81,7 +81,8 @@ Error putInPlace(const Place& place, File& file, std::filesystem::path& name, Fi
     old.closeQuietly();
     if (const Error error = file.close()) return error;
     const std::filesystem::path from = place.folderPath / name;
-    if (const Error error = oldExists ? windows::replaceKeepingOld(from, place.path()) : replaceFile(from, place.path()))
+    if (const Error error =
+            oldExists ? windows::replaceKeepingOld(from, place.path()) : replaceFile(from, place.path()))
         return error;
     name.clear();
     return {};
