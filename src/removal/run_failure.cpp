@@ -56,6 +56,10 @@ std::string reasonText(FailureKind kind, const FailureDetails& details) {
     case FailureReason::WildcardInName: return "в имени файла не может быть знаков * и ?";
     case FailureReason::NameEndsWithSeparator:
         return "имя оканчивается косой чертой «/», так пишут имя папки, а не файла";
+    case FailureReason::NameEndsWithSpaceOrDot:
+        return "имя оканчивается пробелом или точкой, а система их отбрасывает, и файл получил бы другое имя";
+    case FailureReason::NameOfSpacesOnly:
+        return "имя состоит из одних пробелов, а файла с таким именем система не создаёт";
     case FailureReason::TakenByAnotherProgram: return "файл занят другой программой";
     case FailureReason::SourceBeingWritten: return "файл занят другой программой, которая его записывает";
     case FailureReason::PseudoFileSystem:

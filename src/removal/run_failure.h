@@ -28,6 +28,8 @@ enum class FailureReason {
     MissingFolder,               // the folder the file should be in doesn't exist
     WildcardInName,              // * or ? in a result's name
     NameEndsWithSeparator,       // "folder/": the name of a folder
+    NameEndsWithSpaceOrDot,      // a name the system would make without its last spaces and dots
+    NameOfSpacesOnly,            // a name the system gives no file
     TakenByAnotherProgram,       // locked by another run or program
     SourceBeingWritten,          // a source held by a program that writes it
     PseudoFileSystem,            // a result on /proc, /sys and the like

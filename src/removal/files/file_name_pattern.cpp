@@ -53,6 +53,17 @@ bool nameHoldsWildcard(const std::filesystem::path& path) {
     return name.find(star) != Text::npos || name.find(question) != Text::npos;
 }
 
+bool nameEndsWithSpaceOrDot(const std::filesystem::path& path) {
+    const Text name = namePart(path);
+    if (name.empty() || name == Text(1, '.') || name == Text(2, '.')) return false;
+    return name.back() == ' ' || name.back() == '.';
+}
+
+bool nameIsSpacesOnly(const std::filesystem::path& path) {
+    const Text name = namePart(path);
+    return !name.empty() && name.find_first_not_of(' ') == Text::npos;
+}
+
 bool isOrdinaryFile(const std::filesystem::path& path) {
     system::FileStatus status;
     return !system::statusOf(path, status) && status.kind == system::FileKind::Regular && !status.hiddenOrSystem;

@@ -9,6 +9,11 @@ namespace removal {
 // taken literally.
 bool nameHoldsWildcard(const std::filesystem::path& path);
 
+// Whether the name part ends in a space or a dot ("." and ".." aside, which
+// name folders), and whether it is nothing but spaces.
+bool nameEndsWithSpaceOrDot(const std::filesystem::path& path);
+bool nameIsSpacesOnly(const std::filesystem::path& path);
+
 // True when the path names an ordinary file (links followed): not a folder,
 // a device or a pipe, and not hidden or a system file where the system marks
 // files so.

@@ -46,6 +46,10 @@ void ResultFile::create(const std::filesystem::path& path, const SourceFile& sou
     path_ = path;
     source_ = &source;
     if (nameHoldsWildcard(path)) throw resultNotCreatable(path, FailureReason::WildcardInName);
+    // Made without them, the file would take another name than the one given.
+    if (!system::namesMayEndInSpaceOrDot() && nameEndsWithSpaceOrDot(path))
+        throw resultNotCreatable(
+            path, nameIsSpacesOnly(path) ? FailureReason::NameOfSpacesOnly : FailureReason::NameEndsWithSpaceOrDot);
     openPlace();
 
     // Look before opening: a read-only source named as the result is then

@@ -48,6 +48,7 @@ std::filesystem::path pathFromUtf8(std::string_view text) { return real_pathFrom
 std::string displayName(const std::filesystem::path& path) { return real_displayName(path); }
 std::filesystem::path currentFolder() { return real_currentFolder(); }
 std::filesystem::path temporaryFolder() { return real_temporaryFolder(); }
+bool namesMayEndInSpaceOrDot() noexcept { return real_namesMayEndInSpaceOrDot(); }
 std::filesystem::path::string_type comparableName(const std::filesystem::path::string_type& name) {
     return real_comparableName(name);
 }

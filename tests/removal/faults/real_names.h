@@ -33,6 +33,7 @@
 #define currentFolder SEAM_NAME(currentFolder)
 #define finalTarget SEAM_NAME(finalTarget)
 #define temporaryFolder SEAM_NAME(temporaryFolder)
+#define namesMayEndInSpaceOrDot SEAM_NAME(namesMayEndInSpaceOrDot)
 #define statusOf SEAM_NAME(statusOf)
 #define identitiesAreReliable SEAM_NAME(identitiesAreReliable)
 #define isPseudoFileSystem SEAM_NAME(isPseudoFileSystem)

@@ -204,6 +204,20 @@ TEST(ResultFile, ABlockDeviceIsRefusedUntouched) {
     EXPECT_EQ(readFile(folder / "disk.img"), backing);
 }
 
+// Here a name may end in spaces and dots, or be only spaces: the result
+// gets it as given, and the file of the shorter name stays as it was.
+TEST(ResultFile, ANameEndingInASpaceOrADotIsKeptAsGiven) {
+    for (const char* name : {"ddd_new.txt ", "ddd_new.txt.", "   "}) {
+        TempFolder folder;
+        writeFile(folder / "ddd.txt", sampleSource);
+        writeFile(folder / "ddd_new.txt", "old");
+        const Outcome outcome = runTicked(folder / "ddd.txt", (folder / name).string());
+        EXPECT_EQ(outcome.failure, std::nullopt) << name << ": " << outcome.description;
+        EXPECT_EQ(readFile(folder / name), sampleResult) << name;
+        EXPECT_EQ(readFile(folder / "ddd_new.txt"), "old") << name;
+    }
+}
+
 // Permissions as an ordinary user meets them; root passes every such check,
 // so these run only when the suite runs unprivileged (the test command does).
 struct PermissionCase {

@@ -35,6 +35,9 @@ Error finalTarget(const std::filesystem::path& path, std::filesystem::path& targ
     return posix::errorFrom(ELOOP);
 }
 
+// Any byte but the slash and NUL stays in a name.
+bool namesMayEndInSpaceOrDot() noexcept { return true; }
+
 // Letter case makes names differ here.
 std::string comparableName(const std::string& name) { return name; }
 

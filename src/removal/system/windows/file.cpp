@@ -178,16 +178,42 @@ Error openForWriting(const std::filesystem::path& path, File& file) {
     // read.
     const std::wstring name = windows::systemPath(path);
     const auto open = [&](DWORD access) {
-        // Delete sharing: the new result is moved over it at the end.
+        // Delete sharing: the new result takes its place at the end.
         return ::CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     };
-    HANDLE handle = open(GENERIC_READ | GENERIC_WRITE);
+    // With the right to delete it first: that open succeeds only where the
+    // file can be replaced at the end, so that a program holding it without
+    // delete sharing is found now, before the source is read, not when the
+    // new result can't take its place. Where it fails, the file can still be
+    // written in place.
+    const auto openWithOrWithoutDeleting = [&](DWORD access, bool& deletable) {
+        HANDLE handle = open(access | DELETE);
+        deletable = handle != INVALID_HANDLE_VALUE;
+        const DWORD error = ::GetLastError();
+        if (!deletable && (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED)) handle = open(access);
+        return handle;
+    };
+    bool deletable = false;
+    HANDLE handle = openWithOrWithoutDeleting(GENERIC_READ | GENERIC_WRITE, deletable);
     if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED && !isFolder(name))
-        handle = open(GENERIC_WRITE);
+        handle = openWithOrWithoutDeleting(GENERIC_WRITE, deletable);
     if (handle == INVALID_HANDLE_VALUE) return openFailure(name);
-    return windows::adopt(handle, file);
+    if (const Error error = windows::adopt(handle, file)) return error;
+    openFileOf(file).mayBeReplaced = deletable;
+    return {};
 }
+
+namespace windows {
+
+Error openHandleForOffsets(File& file) noexcept {
+    OpenFile& open = openFileOf(file);
+    const std::lock_guard<std::mutex> lock(open.atOffsetLock);
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    return handleForOffsets(open, handle);
+}
+
+}  // namespace windows
 
 Error allowWaiting(File&) noexcept { return {}; }
 
@@ -316,11 +342,12 @@ std::wstring temporaryName() {
 }
 
 // Hidden, and deleted by Windows when its last handle closes, even when the
-// program ends without closing it.
+// program ends without closing it. Read sharing only, for the program's own
+// reads at offsets, which open it a second time.
 Error anonymousIn(const std::filesystem::path& folder, File& file) {
     const std::wstring name = windows::systemPath(folder / temporaryName());
     const HANDLE handle =
-        ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+        ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                       FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (const Error error = windows::adopt(handle, file)) return error;
     DWORD returned = 0;

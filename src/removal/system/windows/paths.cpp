@@ -1,9 +1,13 @@
 // Paths: Windows. Paths are UTF-16 here; the window's UTF-8 becomes one once.
 
+#include "removal/system/windows/windows_file.h"
+
+#include <winioctl.h>
+
+#include <cstddef>
 #include <string>
 
 #include "removal/system/system.h"
-#include "removal/system/windows/windows_file.h"
 
 namespace removal::system {
 
@@ -90,18 +94,96 @@ FileKind deviceKind(const std::filesystem::path& path) {
 
 }  // namespace windows
 
+namespace {
+
+// The file a handle is open on, by the path Windows itself gives it.
+Error finalPathOf(HANDLE handle, std::filesystem::path& path) {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) return windows::lastError();
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            path = std::filesystem::path(std::move(buffer));
+            return {};
+        }
+        buffer.resize(length);
+    }
+}
+
+// A symbolic link's own data, as FSCTL_GET_REPARSE_POINT gives it (the
+// headers that declare it are the driver kit's).
+struct SymbolicLinkData {
+    DWORD tag;
+    WORD dataLength;
+    WORD reserved;
+    WORD substituteOffset;
+    WORD substituteLength;
+    WORD printOffset;
+    WORD printLength;
+    ULONG flags;
+    WCHAR names[1];
+};
+constexpr ULONG relativeLink = 1;
+
+// What the symbolic link `link` points to, read from the link itself: the
+// way to a target that doesn't exist yet. False for no such link.
+bool linkTarget(const std::filesystem::path& link, std::filesystem::path& target) {
+    const HANDLE handle = ::CreateFileW(windows::systemPath(link).c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    alignas(SymbolicLinkData) char buffer[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
+    DWORD got = 0;
+    const BOOL read =
+        ::DeviceIoControl(handle, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer, sizeof buffer, &got, nullptr);
+    ::CloseHandle(handle);
+    const auto* data = reinterpret_cast<const SymbolicLinkData*>(buffer);
+    if (!read || got < offsetof(SymbolicLinkData, names) || data->tag != IO_REPARSE_TAG_SYMLINK) return false;
+    const bool printed = data->printLength > 0;
+    const WORD offset = printed ? data->printOffset : data->substituteOffset;
+    const WORD length = printed ? data->printLength : data->substituteLength;
+    if (offsetof(SymbolicLinkData, names) + offset + length > got) return false;
+    std::wstring name(data->names + offset / sizeof(WCHAR), length / sizeof(WCHAR));
+    // The system's own form of an absolute name, \??\C:\..., as a path.
+    if (name.starts_with(L"\\??\\")) name[1] = L'\\';
+    target = (data->flags & relativeLink) != 0 ? link.parent_path() / name : std::filesystem::path(name);
+    return true;
+}
+
+}  // namespace
+
+// Windows follows the links itself when the file is opened, and names the
+// file it reached. Only a link whose target doesn't exist yet is read here.
 Error finalTarget(const std::filesystem::path& path, std::filesystem::path& target) {
     target = path;
+    // A device is never opened to look.
+    if (windows::deviceKind(path) != FileKind::Regular) return {};
     // As many links as Windows follows before it gives up.
     for (int hops = 0; hops < 63; ++hops) {
-        std::error_code error;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, error))) return {};
-        const std::filesystem::path next = std::filesystem::read_symlink(target, error);
-        if (error) return windows::errorFrom(static_cast<DWORD>(error.value()));
-        target = next.is_absolute() ? next : target.parent_path() / next;
+        const HANDLE handle = ::CreateFileW(windows::systemPath(target).c_str(), FILE_READ_ATTRIBUTES,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            // A folder keeps the name it was given: it is told for what it is.
+            FILE_BASIC_INFO basic{};
+            std::filesystem::path reached;
+            const bool file = ::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) &&
+                              (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+            const bool named = file && !finalPathOf(handle, reached);
+            ::CloseHandle(handle);
+            if (named) target = reached;
+            return {};
+        }
+        std::filesystem::path next;
+        if (!linkTarget(target, next)) return {};
+        target = std::move(next);
     }
     return windows::errorFrom(ERROR_CANT_RESOLVE_FILENAME);
 }
+
+bool namesMayEndInSpaceOrDot() noexcept { return false; }
 
 std::filesystem::path temporaryFolder() {
     wchar_t folder[MAX_PATH + 1]{};

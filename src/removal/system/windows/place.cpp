@@ -22,29 +22,88 @@ Error statusAt(const Place& place, FileStatus& status) { return statusOf(place.p
 
 Error openForWritingAt(const Place& place, bool, File& file) { return openForWriting(place.path(), file); }
 
+namespace {
+
+// Marked for deletion, the file goes when its last handle closes, also when
+// the program is killed; unmarked, it stays.
+Error markForDeletion(File& file, bool deleted) noexcept {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleted ? TRUE : FALSE;
+    if (!::SetFileInformationByHandle(windows::openFileOf(file).handle, FileDispositionInfo, &disposition,
+                                      sizeof disposition))
+        return windows::lastError();
+    return {};
+}
+
+}  // namespace
+
+// Until the commit the file is marked for deletion: a run killed leaves
+// nothing behind. Marked, it opens no more, so the handle for reads at
+// offsets is opened first.
 Error createPrivateFile(const Place& place, File& file, std::filesystem::path& name) {
     std::filesystem::path path;
     if (const Error error = createTemporaryFile(place.folderPath, L".udd~", file, path)) return error;
+    Error error = windows::openHandleForOffsets(file);
+    if (!error) error = markForDeletion(file, true);
+    if (error) {
+        file.closeQuietly();
+        (void)removeFile(path);
+        return error;
+    }
     name = path.filename();
     return {};
 }
 
-// The access rules come from the folder, as for any file made there.
-Error carryOverOwner(const File&, File&) noexcept { return {}; }
-Error giveNewFilePermissions(const Place&, File&) noexcept { return {}; }
+// The owner, the access rules, the creation time and the streams are kept
+// at the commit (ReplaceFileW), which needs the old result open for
+// deletion: where another program holds it without sharing that, the new
+// file can't take its place, and the old one takes the lines.
+Error carryOverOwner(const File& from, File&) noexcept {
+    if (!windows::openFileOf(from).mayBeReplaced) return errorOfKind(ErrorKind::Busy);
+    return {};
+}
 
-Error putInPlace(const Place& place, File&, std::filesystem::path& name, File& old) {
-    // Windows moves nothing over a file still open.
+// Access rules come from the folder, as for any file made there; the marks
+// of the temporary file go.
+Error giveNewFilePermissions(const Place&, File& file) noexcept {
+    FILE_BASIC_INFO marks{};
+    marks.FileAttributes = FILE_ATTRIBUTE_ARCHIVE;
+    if (!::SetFileInformationByHandle(windows::openFileOf(file).handle, FileBasicInfo, &marks, sizeof marks))
+        return windows::lastError();
+    return {};
+}
+
+Error putInPlace(const Place& place, File& file, std::filesystem::path& name, File& old) {
+    if (const Error error = markForDeletion(file, false)) return error;
+    // Windows moves nothing over a file still open, nor a file open for
+    // writing: both are closed first.
+    const bool oldExists = old.isOpen();
     old.closeQuietly();
-    if (const Error error = replaceFile(place.folderPath / name, place.path())) return error;
+    if (const Error error = file.close()) return error;
+    const std::filesystem::path from = place.folderPath / name;
+    if (const Error error =
+            oldExists ? windows::replaceKeepingOld(from, place.path()) : replaceFile(from, place.path()))
+        return error;
     name.clear();
     return {};
 }
 
 Error removeAt(const Place& place, const std::filesystem::path& name) { return removeFile(place.folderPath / name); }
 
-// The move was written through; a folder can't be flushed here.
-Error syncFolder(const Place&) { return {}; }
+// A folder can't be flushed here: the result itself is, which puts its new
+// name in the file system's log on the disk too. The move without an old
+// file was written through already.
+Error syncFolder(const Place& place) {
+    const HANDLE handle = ::CreateFileW(windows::systemPath(place.path()).c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Another program that took it meanwhile: told by the look that follows.
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    const BOOL flushed = ::FlushFileBuffers(handle);
+    const Error error = flushed ? Error{} : windows::lastError();
+    ::CloseHandle(handle);
+    return error;
+}
 
 void removeStaleTemporaryFiles(const Place&) noexcept {}
 

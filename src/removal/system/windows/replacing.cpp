@@ -21,11 +21,12 @@ Error createTemporaryFile(const std::filesystem::path& folder, const std::filesy
         std::wstring candidate = stem.native();
         for (const unsigned char byte : random) candidate += letters[byte % (std::size(letters) - 1)];
         const std::filesystem::path path = folder / candidate;
-        // Others may read it, and it may be renamed while open: that is how
-        // it takes the result's name.
+        // Hidden, and kept in memory where it can be, until it takes the
+        // result's name. Read sharing only, for this program's own reads at
+        // offsets; no one writes it or moves it meanwhile.
         const HANDLE handle =
-            ::CreateFileW(windows::systemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                          FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            ::CreateFileW(windows::systemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             if (::GetLastError() == ERROR_FILE_EXISTS || ::GetLastError() == ERROR_ALREADY_EXISTS) continue;
             return lastError();
@@ -59,6 +60,29 @@ Error replaceFile(const std::filesystem::path& from, const std::filesystem::path
         return lastError();
     return {};
 }
+
+namespace windows {
+
+Error replaceKeepingOld(const std::filesystem::path& from, const std::filesystem::path& to) {
+    // The old file's creation time, access rules, owner, streams and marks
+    // go to the new one. Its handles' sharing decides whether it can go: a
+    // reader that shares deletion is no obstacle, as it is to a move.
+    if (::ReplaceFileW(systemPath(to).c_str(), systemPath(from).c_str(), nullptr,
+                       REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr))
+        return {};
+    switch (const DWORD error = ::GetLastError()) {
+    // No old file any more, or a file system that can't replace: a move
+    // does what can be done.
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_INVALID_PARAMETER: break;
+    default: return errorFrom(error);
+    }
+    return replaceFile(from, to);
+}
+
+}  // namespace windows
 
 Error removeFile(const std::filesystem::path& path) {
     if (!::DeleteFileW(windows::systemPath(path).c_str())) return lastError();

@@ -41,11 +41,24 @@ struct OpenFile {
     HANDLE atOffset = INVALID_HANDLE_VALUE;
     std::uint64_t atOffsetPointer = 0;
     bool atOffsetPointerKnown = false;
+
+    // Opened with the right to delete it, and sharing that with others:
+    // what replacing the file needs.
+    bool mayBeReplaced = false;
 };
 
 OpenFile& openFileOf(const File& file) noexcept;
 // Takes a fresh handle into a File; INVALID_HANDLE_VALUE gives the last error.
 Error adopt(HANDLE handle, File& file);
+// Opens the handle for reads at offsets now rather than at the first of
+// them: a file about to be marked for deletion can't be opened again.
+Error openHandleForOffsets(File& file) noexcept;
+
+// Puts the file `from` in the place of the file `to` in one step, as
+// replaceFile does, but keeping what the old one had beyond its bytes where
+// the file system can; a plain move where there is no old file or the file
+// system can't. Both lie in one folder; neither may be open here.
+Error replaceKeepingOld(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // GetLastError as the core's error: its kind, and the number for its text.
 Error errorFrom(DWORD code) noexcept;
