@@ -43,7 +43,9 @@ std::string named(const std::filesystem::path& path, const std::filesystem::path
 std::string reasonText(FailureKind kind, const FailureDetails& details) {
     switch (details.reason) {
     case FailureReason::None: return {};
-    case FailureReason::SystemError: return systemErrorText(details.systemError);
+    case FailureReason::SystemError:
+    case FailureReason::OldResultKept:
+    case FailureReason::NoResultMade: return systemErrorText(details.systemError);
     case FailureReason::IsFolder: return kind == FailureKind::SourceUnreadable ? "это папка, а не файл" : "это папка";
     case FailureReason::NotARegularFile: return "это не обычный файл, а канал или устройство";
     case FailureReason::IsPipe: return "это канал, а не обычный файл";
@@ -159,6 +161,10 @@ std::string describe(FailureKind kind, const FailureDetails& details, const std:
             return "Итоговый файл " + file +
                    " во время работы удалила или заменила другая программа: под этим именем теперь не то, что "
                    "записано.";
+        if (details.reason == FailureReason::OldResultKept)
+            return "Не удаётся записать итоговый файл " + file + ": " + reason + ". Итоговый файл не изменён.";
+        if (details.reason == FailureReason::NoResultMade)
+            return "Не удаётся записать итоговый файл " + file + ": " + reason + ". Итоговый файл не создан.";
         return "Не удаётся записать итоговый файл " + file + ": " + reason + ". Итоговый файл неполон.";
     }
     return "Неизвестный сбой.";
@@ -258,6 +264,11 @@ RunFailure keyTableFull(const std::filesystem::path& source, std::uint64_t lineN
 
 RunFailure writeFailed(const std::filesystem::path& result, int systemError) {
     return {FailureKind::WriteFailed, {result, 0, FailureReason::SystemError, systemError, {}, {}}};
+}
+
+RunFailure writeFailedBeforeThePlace(const std::filesystem::path& result, int systemError, bool oldExisted) {
+    return {FailureKind::WriteFailed,
+            {result, 0, oldExisted ? FailureReason::OldResultKept : FailureReason::NoResultMade, systemError, {}, {}}};
 }
 
 RunFailure writeFailedAfter(const RunFailure& writeFailure, const std::exception_ptr& firstFailure) {

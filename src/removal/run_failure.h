@@ -42,6 +42,8 @@ enum class FailureReason {
     FolderGone,                  // the result's folder went away during the run
     ReplacedMeanwhile,           // another program removed or replaced the result during the run
     ForeignLink,                 // otherPath() is a symbolic link of owner()'s in a shared folder: not followed
+    OldResultKept,               // the system's error, before anything took the old result's place
+    NoResultMade,                // the system's error, before a new result took the name
 };
 
 // What a failure is about, where that applies.
@@ -121,6 +123,9 @@ RunFailure recordTooFewFields(const std::filesystem::path& source, std::uint64_t
 RunFailure positionOverflow(const std::filesystem::path& source, std::uint64_t lineNumber);
 RunFailure keyTableFull(const std::filesystem::path& source, std::uint64_t lineNumber);
 RunFailure writeFailed(const std::filesystem::path& result, int systemError);
+// The same where nothing took the result's place: the old result is as it
+// was (`oldExisted`), or there is none.
+RunFailure writeFailedBeforeThePlace(const std::filesystem::path& result, int systemError, bool oldExisted);
 // A write that failed while the lines before another failure were being put
 // in the result: a WriteFailed that names that first failure too.
 RunFailure writeFailedAfter(const RunFailure& writeFailure, const std::exception_ptr& firstFailure);

@@ -271,9 +271,11 @@ void ResultFile::replace(std::uint64_t size) {
     // that would read it as its source meanwhile is refused, not handed the
     // old lines while this run's result takes their place.
     if (const system::Error error = system::putInPlace(place_, pending_, pendingName_, file_)) {
-        discard();
-        if (error.kind == system::ErrorKind::NotFound) throw resultFolderGone(path_);
-        throw writeFailed(path_, error.code);
+        if (error.kind == system::ErrorKind::NotFound) {
+            discard();
+            throw resultFolderGone(path_);
+        }
+        failWriting(error);
     }
     if (const system::Error error = system::syncFolder(place_)) throw writeFailed(path_, error.code);
     checkStillNamed(written.identity);
@@ -284,7 +286,8 @@ void ResultFile::writeInPlace(std::uint64_t size) {
     // whole, where one after the copy would leave the new lines followed by
     // old ones. The copy then needs no room beyond the bytes it writes over.
     if (!oldEmptied_ && oldStatus_.size > size) {
-        if (const system::Error error = system::truncate(file_, size)) throw writeFailed(path_, error.code);
+        if (const system::Error error = system::truncate(file_, size))
+            throw writeFailedBeforeThePlace(path_, error.code, true);
     }
     std::uint64_t wholeLinesMoved = 0;
     if (const system::Error error = moveBytes(pending_, file_, size, wholeLinesMoved)) {
@@ -331,9 +334,13 @@ void ResultFile::discard() noexcept {
     }
 }
 
+// Before the new lines took the result's place: what the user finds is what
+// was there, unless a full disk had emptied it already.
 void ResultFile::failWriting(const system::Error& error) {
+    const bool existed = existedBefore_;
     discard();
-    throw writeFailed(path_, error.code);
+    if (oldEmptied_) throw writeFailed(path_, error.code);
+    throw writeFailedBeforeThePlace(path_, error.code, existed);
 }
 
 void ResultFile::close() {
