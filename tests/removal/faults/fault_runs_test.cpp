@@ -319,20 +319,9 @@ TEST_P(FaultRuns, CrashAtAnyCallKeepsThePromisesAndTheNextRunClearsUp) {
         }
     }
     std::printf("%s: %zu crashed runs, each followed by a clean one\n", GetParam().name, calls);
-#ifdef _WIN32
-    // Known fault, not mended yet: on Windows a run doesn't look for the
-    // temporary files of killed runs (removeStaleTemporaryFiles does
-    // nothing there), so each crash after the temporary file was made
-    // leaves one beside the result for good.
-    if (!leftBehind.empty()) {
-        std::printf("left behind:%s\n", leftBehind.c_str());
-        GTEST_SKIP() << "not yet: the next run leaves a killed run's temporary file (after " << crashesLeavingFiles
-                     << " of the crashes)";
-    }
-    ADD_FAILURE() << "a crashed run's temporary file now goes with the next run: drop the not-yet mark";
-#else
+    // On Windows the temporary file is marked to go when closed until the
+    // commit, so a crash leaves none there either.
     EXPECT_EQ(crashesLeavingFiles, 0) << "a crashed run's files stayed:" << leftBehind;
-#endif
 }
 
 const StartingState startingStates[] = {
