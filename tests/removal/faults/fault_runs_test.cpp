@@ -231,9 +231,15 @@ protected:
         EXPECT_TRUE(allowed) << when << ": the failure (" << end.text << ") left " << shown(now);
         // And the text says what the result holds.
         const auto says = [&](const char* words) { return end.text.find(words) != std::string::npos; };
-        if (says("не изменён.")) EXPECT_EQ(now, before) << when << ": " << end.text << " but it holds " << shown(now);
-        if (says("не создан.")) EXPECT_EQ(now, std::nullopt) << when << ": " << end.text << " but it holds " << shown(now);
-        if (says("неполон")) EXPECT_NE(now, before) << when << ": " << end.text << " but it is as it was";
+        if (says("не изменён.")) {
+            EXPECT_EQ(now, before) << when << ": " << end.text << " but it holds " << shown(now);
+        }
+        if (says("не создан.")) {
+            EXPECT_EQ(now, std::nullopt) << when << ": " << end.text << " but it holds " << shown(now);
+        }
+        if (says("неполон")) {
+            EXPECT_NE(now, before) << when << ": " << end.text << " but it is as it was";
+        }
     }
 
     TempFolder folder;
