@@ -59,7 +59,7 @@ TEST(RunSession, AFailureIsReportedOnceAndTheWindowNotClosedBesides) {
     RunSession session(window);
     window.command = [&] {
         EXPECT_FALSE(session.closeAsked());
-        throw removal::RunFailure(removal::FailureKind::SourceNotFound, removal::FailureDetails{.path = "ddd.txt"});
+        throw removal::sourceNotFound("ddd.txt");
     };
     session.press();
     ASSERT_EQ(window.calls.size(), 2u);
