@@ -6,6 +6,10 @@ xvfb_pid= program_pid=
 x_wait_tenths=${x_wait_tenths:-300}
 fail() { echo "FAIL: $*" >&2; exit 1; }
 source "$(dirname "${BASH_SOURCE[0]}")/../support/skip.sh"
+# xdotool reads the windows' titles in the locale's character set: under a
+# plain C locale (a bare container, a runner without LANG) no Cyrillic title
+# would ever match.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 
 windows_titled() { xdotool search --onlyvisible --name '^Удаление дублей$' 2>/dev/null || true; }
 # Until at least $1 windows titled like the program are on the screen.

@@ -6,18 +6,12 @@
 
 #include <memory>
 
-#include "child_run.h"
+#include "file_test.h"
 #include "fuse_mount.h"
-#include "record_lines.h"
-#include "support/temp_folder.h"
 
 namespace {
 
-using removal_tests::ChildOptions;
-using removal_tests::ChildRun;
-using testing_support::readFile;
-using testing_support::TempFolder;
-using testing_support::writeFile;
+using namespace removal_tests;
 
 const ChildOptions pausing{{"--pause-before-create", "--pause-before-filter"}, {}, false, ""};
 

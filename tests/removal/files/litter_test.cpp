@@ -10,18 +10,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "child_run.h"
-#include "record_lines.h"
-#include "support/command_outcome.h"
-#include "support/temp_folder.h"
+#include "file_test.h"
 
 namespace {
 
-using removal_tests::ChildOptions;
-using removal_tests::ChildRun;
-using testing_support::readFile;
-using testing_support::TempFolder;
-using testing_support::writeFile;
+using namespace removal_tests;
 
 std::vector<std::string> namesIn(const std::filesystem::path& folder) {
     std::vector<std::string> names;

@@ -8,17 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "child_run.h"
-#include "support/command_outcome.h"
-#include "support/temp_folder.h"
+#include "file_test.h"
 
 namespace {
 
-using testing_support::readFile;
-using testing_support::sampleResult;
-using testing_support::sampleSource;
-using testing_support::TempFolder;
-using testing_support::writeFile;
+using namespace removal_tests;
 
 struct LinkCase {
     const char* name;

@@ -11,18 +11,11 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include "child_run.h"
-#include "record_lines.h"
-#include "support/command_outcome.h"
-#include "support/temp_folder.h"
+#include "file_test.h"
 
 namespace {
 
-using removal_tests::ChildOptions;
-using removal_tests::ChildRun;
-using testing_support::readFile;
-using testing_support::TempFolder;
-using testing_support::writeFile;
+using namespace removal_tests;
 
 constexpr char accessAcl[] = "system.posix_acl_access";
 constexpr char defaultAcl[] = "system.posix_acl_default";

@@ -9,19 +9,12 @@
 #include <random>
 #include <thread>
 
-#include "child_run.h"
+#include "file_test.h"
 #include "loop_disk.h"
-#include "record_lines.h"
-#include "support/temp_folder.h"
 
 namespace {
 
-using removal_tests::ChildOptions;
-using removal_tests::ChildRun;
-using removal_tests::LoopDisk;
-using testing_support::readFile;
-using testing_support::TempFolder;
-using testing_support::writeFile;
+using namespace removal_tests;
 
 struct KillCase {
     const char* name;

@@ -37,6 +37,9 @@ void before(const char* name) {
     ::kill(::getpid(), action != nullptr && std::strcmp(action, "stop") == 0 ? SIGSTOP : SIGKILL);
 }
 
+// open and openat pass a mode only where they create a file.
+bool takesMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
+
 template <class Function>
 Function next(const char* name) {
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
@@ -75,28 +78,19 @@ SHIM(int, fallocate64, (int fd, int mode, off_t offset, off_t size), (fd, mode, 
 SHIM(int, close, (int fd), (fd))
 SHIM(int, flock, (int fd, int operation), (fd, operation))
 
-extern "C" int open(const char* path, int flags, ...) {
-    static auto real = next<int (*)(const char*, int, ...)>("open");
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list rest;
-        va_start(rest, flags);
-        mode = va_arg(rest, mode_t);
-        va_end(rest);
+#define OPEN_SHIM(name, params, args)                  \
+    extern "C" int name params {                       \
+        static auto real = next<int(*) params>(#name); \
+        mode_t mode = 0;                               \
+        if (takesMode(flags)) {                        \
+            va_list rest;                              \
+            va_start(rest, flags);                     \
+            mode = va_arg(rest, mode_t);               \
+            va_end(rest);                              \
+        }                                              \
+        before(#name);                                 \
+        return real args;                              \
     }
-    before("open");
-    return real(path, flags, mode);
-}
 
-extern "C" int openat(int folder, const char* path, int flags, ...) {
-    static auto real = next<int (*)(int, const char*, int, ...)>("openat");
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list rest;
-        va_start(rest, flags);
-        mode = va_arg(rest, mode_t);
-        va_end(rest);
-    }
-    before("openat");
-    return real(folder, path, flags, mode);
-}
+OPEN_SHIM(open, (const char* path, int flags, ...), (path, flags, mode))
+OPEN_SHIM(openat, (int folder, const char* path, int flags, ...), (folder, path, flags, mode))
