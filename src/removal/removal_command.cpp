@@ -27,6 +27,10 @@ const char* recordsWord(int count) {
 }  // namespace
 
 bool resultExists(const std::filesystem::path& path) {
+    // A name the system would make without its last spaces and dots is not
+    // the name of the file it would shorten to: no question about that file,
+    // the name is refused when the result is made.
+    if (!system::namesMayEndInSpaceOrDot() && nameEndsWithSpaceOrDot(path)) return false;
     if (nameHoldsWildcard(path)) return patternMatchesRegularFile(path);
     return isOrdinaryFile(path);
 }

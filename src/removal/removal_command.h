@@ -69,7 +69,9 @@ void runRemoval(RemovalView& view);
 
 // True when the path names an existing regular file (links followed), or,
 // when its file name holds * or ?, when that pattern matches one in its
-// folder. Directories, devices and pipes don't count.
+// folder. Directories, devices and pipes don't count; nor does the file
+// that a name ending in spaces or dots would be shortened to, where the
+// system shortens such names.
 bool resultExists(const std::filesystem::path& path);
 
 }  // namespace removal

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "removal/removal_command.h"
 #include "removal/run_failure.h"
@@ -222,12 +223,17 @@ class WindowsResultName : public ::testing::TestWithParam<NameCase> {};
 
 // Windows would drop the last spaces and dots and write another file (or
 // none): refused before anything is read, the file of the shorter name
-// untouched.
+// untouched, and no question asked about that file, which the name is not.
 TEST_P(WindowsResultName, EndingInASpaceOrADotIsRefused) {
     TempFolder folder;
     writeFile(folder / "ddd.txt", sampleSource);
     writeFile(folder / "ddd_new.txt", "old");
-    const testing_support::CommandOutcome outcome = run(folder / "ddd.txt", folder.path() / GetParam().result);
+    FakeView view;
+    view.texts[0] = utf8(folder / "ddd.txt");
+    view.texts[1] = utf8(folder.path() / GetParam().result);
+    view.answers = {removal::Answer::Yes};
+    const testing_support::CommandOutcome outcome = runCatchingFailure(view);
+    EXPECT_EQ(view.messages, std::vector<std::string>{});
     EXPECT_EQ(outcome.failure, FailureKind::ResultNotCreatable) << outcome.description;
     EXPECT_NE(outcome.description.find(GetParam().reason), std::string::npos) << outcome.description;
     EXPECT_EQ(readFile(folder / "ddd_new.txt"), "old");
