@@ -1,5 +1,8 @@
 #include "removal/files/result_file.h"
 
+#include <exception>
+#include <string>
+
 #include "removal/files/file_bytes.h"
 #include "removal/files/file_name_pattern.h"
 #include "removal/run_failure.h"
@@ -8,6 +11,10 @@
 namespace removal {
 
 namespace {
+
+// The most of the new lines that wait in memory for the old result's room
+// on a full disk: a whole result of the key table's size, as a rule.
+constexpr std::size_t heldBackLimit = std::size_t{64} << 20;
 
 RunFailure openFailure(const std::filesystem::path& path, const system::Error& error) {
     switch (error.kind) {
@@ -156,13 +163,28 @@ void ResultFile::writeAll(const char* data, std::size_t size) {
     // handed in while it travels (those before another failure) can't go
     // either, and saying so twice would tell nothing new.
     if (writeFailed_) return;
+    if (holdingBack_) {
+        if (heldBack_.size() + size <= heldBackLimit) {
+            heldBack_.append(data, size);
+            return;
+        }
+        // More than memory should keep: the old result makes room now.
+        writeHeldBack();
+    }
     std::size_t written = 0;
     system::Error error = system::writeAll(pending_, data, size, written);
     written_ += written;
-    if (error.kind == system::ErrorKind::NoRoom && makeRoom()) {
-        const std::size_t before = written;
-        error = system::writeAll(pending_, data + before, size - before, written);
-        written_ += written;
+    if (error.kind == system::ErrorKind::NoRoom && mayMakeRoom()) {
+        if (size - written <= heldBackLimit) {
+            holdingBack_ = true;
+            heldBack_.assign(data + written, size - written);
+            return;
+        }
+        if (makeRoom()) {
+            const std::size_t before = written;
+            error = system::writeAll(pending_, data + before, size - before, written);
+            written_ += written;
+        }
     }
     if (!error) return;
     writeFailed_ = true;
@@ -174,19 +196,39 @@ void ResultFile::writeAll(const char* data, std::size_t size) {
     throw writeFailed(path_, error.code);
 }
 
-// On a disk without room for both the old result and the new lines the old
-// one is emptied, as creating the result anew would have done at the start:
-// the user agreed to lose it, and what fits is kept rather than nothing.
-bool ResultFile::makeRoom() {
+// Whether emptying the old result could make room for the new lines.
+bool ResultFile::mayMakeRoom() const {
     if (!pendingOnResultDisk_ || !existedBefore_ || oldEmptied_ || oldStatus_.size == 0) return false;
     // A file with other names is written in place, the new lines over the
     // old ones at the end, which needs no room of their own there: emptying
     // it first would cost every name its lines before a new one is in hand.
-    if (way_ == Way::InPlace && oldStatus_.links > 1) return false;
+    return !(way_ == Way::InPlace && oldStatus_.links > 1);
+}
+
+// On a disk without room for both the old result and the new lines the old
+// one is emptied, as creating the result anew would have done at the start:
+// the user agreed to lose it, and what fits is kept rather than nothing.
+bool ResultFile::makeRoom() {
+    if (!mayMakeRoom()) return false;
     if (!identityReliable_ && compareWithSource(source_->file(), file_) != Likeness::Different) return false;
     if (system::truncate(file_, 0)) return false;
     oldEmptied_ = true;
     return true;
+}
+
+// The lines that waited for room: the old result is emptied for them now,
+// once they are all in hand (or more than memory should keep).
+void ResultFile::writeHeldBack() {
+    holdingBack_ = false;
+    std::string held;
+    held.swap(heldBack_);
+    (void)makeRoom();
+    std::size_t written = 0;
+    const system::Error error = system::writeAll(pending_, held.data(), held.size(), written);
+    written_ += written;
+    if (!error) return;
+    writeFailed_ = true;
+    throw writeFailed(path_, error.code);
 }
 
 bool ResultFile::dropWritten() noexcept {
@@ -209,6 +251,16 @@ void ResultFile::commit() {
         throw sourceChanged(source_->path(), path_);
     }
     checkNotTheSource();
+    // The lines that waited for room go in now; where they don't fit, those
+    // that did are put in place all the same, and then the failure is told.
+    std::exception_ptr heldBackFailed;
+    if (holdingBack_) {
+        try {
+            writeHeldBack();
+        } catch (const RunFailure&) {
+            heldBackFailed = std::current_exception();
+        }
+    }
     // A failure may have cut the last line short (a failed write, or a read
     // error in a long line that was streaming): only whole lines go in.
     std::uint64_t size = 0;
@@ -221,6 +273,7 @@ void ResultFile::commit() {
         throw sourceChangedResultEmptied(source_->path(), path_);
     }
     putInPlace(size);
+    if (heldBackFailed) std::rethrow_exception(heldBackFailed);
 }
 
 void ResultFile::putInPlace(std::uint64_t size) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "removal/files/result_sink.h"
 #include "removal/system/system.h"
@@ -40,7 +41,10 @@ public:
     bool isOpen() const noexcept { return pending_.isOpen(); }
 
     // On a disk without room for the old result and the new lines both, the
-    // old result is emptied and the lines go on: the user agreed to lose it.
+    // rest of the lines wait in memory until the source has been read, and
+    // only then is the old result emptied for them (the user agreed to lose
+    // it): a stop, a changed source or a crash meanwhile finds it whole. Past
+    // what memory should keep, the old result is emptied at once.
     void writeAll(const char* data, std::size_t size) override;
 
     // Raises SourceUnreadable when the source changed during the run, and
@@ -60,7 +64,9 @@ private:
     void openExisting();
     bool startReplacement();
     void startInPlace();
+    bool mayMakeRoom() const;
     bool makeRoom();
+    void writeHeldBack();
     void checkNotTheSource();
     void putInPlace(std::uint64_t size);
     void replace(std::uint64_t size);
@@ -85,6 +91,8 @@ private:
     bool createdHere_ = false;
     bool identityReliable_ = true;
     bool oldEmptied_ = false;
+    bool holdingBack_ = false;
+    std::string heldBack_;  // lines that wait for the old result's room
     bool writeFailed_ = false;
     bool untouchable_ = false;  // failed before the result was touched
     bool committed_ = false;

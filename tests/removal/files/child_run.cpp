@@ -128,6 +128,11 @@ void ChildRun::resume() {
     (void)::write(input_, &line, 1);
 }
 
+void ChildRun::stopAtPause() {
+    const char line[] = "stop\n";
+    (void)::write(input_, line, sizeof line - 1);
+}
+
 void ChildRun::wait() {
     int status = 0;
     while (::waitpid(pid_, &status, WUNTRACED) < 0 && errno == EINTR) {

@@ -29,6 +29,8 @@ public:
     // Waits until the run says it paused; false when it ended instead.
     bool waitForPause();
     void resume();
+    // At a pause where the run may be stopped: asks it to stop, as Отмена does.
+    void stopAtPause();
     // Waits until the run ends or stops (the shim's stop).
     void wait();
     void continueStopped();
@@ -37,6 +39,9 @@ public:
 
     bool succeeded() const { return exited_ && code_ == 0; }
     bool failed() const { return exited_ && code_ == 1; }
+    // Stopped by stopAtPause(): with the result as it was, or holding lines.
+    bool stoppedUntouched() const { return exited_ && code_ == 3; }
+    bool stoppedHoldingLines() const { return exited_ && code_ == 4; }
     bool killed() const { return killed_; }
     bool stopped() const { return stopped_; }
     std::string errors() const;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "file_test.h"
@@ -151,6 +152,66 @@ TEST_P(FullDisk, AnOldResultEmptiedForRoomIsNeverCalledUnchanged) {
     EXPECT_TRUE(removal_tests::isWholeLinesPrefix(kept, lines.result)) << kept.size() << " bytes";
     EXPECT_EQ(changed.errors().find("не изменён"), std::string::npos) << changed.errors();
 }
+
+// The disk filled while the old result still took its room: the rest of the
+// lines wait until the source has been read, so a stop (Отмена) or a crash
+// meanwhile finds the old result as it was, not emptied for lines that
+// never came.
+class FilledHalfway : public FullDisk {
+protected:
+    // A run paused at half its source, the disk full by then.
+    ChildRun& startPausedAtHalf() {
+        writeSource(lines.source);
+        writeOwned(result, oldResult);
+        disk->fillLeaving(mebibyte, user);
+        ChildOptions options;
+        options.user = user;
+        options.arguments = {"--pause-at-half"};
+        child.emplace(folder / "ddd.txt", result, options);
+        EXPECT_TRUE(child->waitForPause()) << child->errors();
+        struct statvfs space {};
+        EXPECT_EQ(::statvfs(disk->root().c_str(), &space), 0);
+        EXPECT_LT(space.f_bavail * space.f_frsize, mebibyte / 2) << "the disk had room left at half the source";
+        return *child;
+    }
+
+    // About 6 MB of new lines, and an 8 MB old result that a disk with
+    // 1 MiB left can lose for them.
+    const removal_tests::SourceAndResult lines = removal_tests::withDuplicates(6000, 1000);
+    const std::string oldResult = "H\r\n" + removal_tests::distinctRecords(8000, 1000, 'o');
+};
+
+TEST_P(FilledHalfway, AStopKeepsTheOldResult) {
+    ChildRun& paused = startPausedAtHalf();
+    paused.stopAtPause();
+    paused.wait();
+
+    EXPECT_TRUE(paused.stoppedUntouched()) << paused.errors();
+    EXPECT_TRUE(readFile(result) == oldResult) << readFile(result).size() << " bytes";
+}
+
+TEST_P(FilledHalfway, ACrashKeepsTheOldResult) {
+    ChildRun& paused = startPausedAtHalf();
+    paused.kill();
+    paused.wait();
+
+    EXPECT_TRUE(readFile(result) == oldResult) << readFile(result).size() << " bytes";
+}
+
+TEST_P(FilledHalfway, GoingOnMakesTheWholeResult) {
+    ChildRun& paused = startPausedAtHalf();
+    paused.resume();
+    paused.wait();
+
+    EXPECT_TRUE(paused.succeeded()) << paused.errors();
+    EXPECT_TRUE(readFile(result) == lines.result) << readFile(result).size() << " bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, FilledHalfway,
+                         ::testing::Values(DiskCase{"TmpfsAsUser", "tmpfs", 16, false},
+                                           DiskCase{"SmallExt4AsUser", "ext4", 16, false},
+                                           DiskCase{"XfsAsUser", "xfs", 320, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Disks, FullDisk,

@@ -2,10 +2,14 @@
 // process of its own: killed at a chosen moment, run as another user, or
 // paused between its steps while the test changes the files.
 //
-//   run_once SOURCE RESULT [--pause-before-create] [--pause-before-filter]
+//   run_once SOURCE RESULT [--pause-before-create] [--pause-before-filter] [--pause-at-half]
 //
-// A pause waits for a line on standard input. Prints "ok N" on success, or
-// the failure's title and description on standard error and exits with 1.
+// A pause waits for a line on standard input; at half the source, the line
+// "stop" asks the run to stop there, as Отмена does. Prints "ok N" on
+// success, or the failure's title and description on standard error and
+// exits with 1; a stopped run exits with 3 where the result was left as it
+// was, with 4 where it holds the lines written before the stop.
+#include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -22,18 +26,37 @@ void pauseIf(bool wanted, const char* step) {
     std::getline(std::cin, line);
 }
 
+// Pauses once, when half the source has been read.
+class PauseAtHalf final : public removal::RunProgress {
+public:
+    bool blockRead(std::uint64_t bytesConsumed, std::uint64_t sourceSize) override {
+        if (paused_ || bytesConsumed < sourceSize / 2) return true;
+        paused_ = true;
+        std::cout << "paused at half" << std::endl;
+        std::string line;
+        std::getline(std::cin, line);
+        return line != "stop";
+    }
+
+private:
+    bool paused_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::cerr << "usage: run_once SOURCE RESULT [--pause-before-create] [--pause-before-filter]\n";
+        std::cerr << "usage: run_once SOURCE RESULT [--pause-before-create] [--pause-before-filter] "
+                     "[--pause-at-half]\n";
         return 2;
     }
     bool pauseBeforeCreate = false;
     bool pauseBeforeFilter = false;
+    bool pauseAtHalf = false;
     for (int k = 3; k < argc; ++k) {
         if (std::strcmp(argv[k], "--pause-before-create") == 0) pauseBeforeCreate = true;
         if (std::strcmp(argv[k], "--pause-before-filter") == 0) pauseBeforeFilter = true;
+        if (std::strcmp(argv[k], "--pause-at-half") == 0) pauseAtHalf = true;
     }
     try {
         removal::FilterRun run;
@@ -42,8 +65,11 @@ int main(int argc, char** argv) {
         run.createResult(argv[2]);
         pauseIf(pauseBeforeFilter, "before filter");
         removal::UnwatchedProgress unwatched;
-        const int kept = run.filterRecords(unwatched).kept;
-        std::cout << "ok " << kept << std::endl;
+        PauseAtHalf atHalf;
+        const removal::FilterOutcome outcome =
+            run.filterRecords(pauseAtHalf ? static_cast<removal::RunProgress&>(atHalf) : unwatched);
+        if (outcome.cancelled) return outcome.resultUntouched ? 3 : 4;
+        std::cout << "ok " << outcome.kept << std::endl;
         return 0;
     } catch (const removal::RunFailure& failure) {
         std::cerr << removal::failureKindTitle(failure.kind()) << ". " << failure.what() << std::endl;
