@@ -60,11 +60,11 @@ system::Error readExactly(const system::File& file, char* buffer, std::size_t si
     return got == size ? system::Error{} : system::errorOfKind(system::ErrorKind::Other);
 }
 
-}  // namespace
-
-system::Error moveBytes(system::File& from, system::File& to, std::uint64_t size,
+// Copies bytes `moved` to `size` of `from` over the same bytes of `to`,
+// freeing `from`'s blocks behind the copy; `moved` tells how far it came.
+system::Error copyBytes(system::File& from, system::File& to, std::uint64_t size, std::uint64_t& moved,
                         std::uint64_t& wholeLinesMoved) noexcept {
-    wholeLinesMoved = 0;
+    if (moved >= size) return {};
     const std::unique_ptr<char[]> buffers(new (std::nothrow) char[2 * moveChunkSize]);
     if (!buffers) return system::errorOfKind(system::ErrorKind::OutOfMemory);
     char* const chunk = buffers.get();
@@ -74,13 +74,13 @@ system::Error moveBytes(system::File& from, system::File& to, std::uint64_t size
     // Room to begin with on a full disk: the last chunk, from a chunk
     // boundary so that its blocks are whole, waits in memory and is freed;
     // each piece moved then frees the room for the next.
-    const std::uint64_t tailStart = size == 0 ? 0 : (size - 1) / moveChunkSize * moveChunkSize;
+    const std::uint64_t tailStart = std::max(moved, (size - 1) / moveChunkSize * moveChunkSize);
     const std::size_t tailSize = static_cast<std::size_t>(size - tailStart);
     if (const system::Error error = readExactly(from, tail, tailSize, tailStart)) return error;
     system::freeRange(from, tailStart, tailSize);
 
     system::Error error;
-    for (std::uint64_t moved = 0; moved < size && !error;) {
+    while (moved < size && !error) {
         const bool last = moved >= tailStart;
         const std::size_t want =
             last ? tailSize : static_cast<std::size_t>(std::min<std::uint64_t>(moveChunkSize, tailStart - moved));
@@ -102,6 +102,29 @@ system::Error moveBytes(system::File& from, system::File& to, std::uint64_t size
         moved += done;
     }
     wholeLinesMoved = lineEnds.end();
+    return error;
+}
+
+}  // namespace
+
+system::Error moveBytes(system::File& from, system::File& to, std::uint64_t size,
+                        std::uint64_t& wholeLinesMoved) noexcept {
+    wholeLinesMoved = 0;
+    // Where the blocks can be shared the bytes need no room at all: on a
+    // copy-on-write file system writing over a byte takes a fresh block, and
+    // freeing part of `from` frees nothing while the rest of its extent
+    // lives, so the copy below could not go on a full disk.
+    std::uint64_t shared = 0;
+    if (system::shareBlocks(from, to, size, shared)) shared = 0;
+    std::uint64_t moved = shared;
+    const system::Error error = copyBytes(from, to, size, moved, wholeLinesMoved);
+    // A line that ends in the shared bytes, or whose line feed alone
+    // follows them, was not seen by the copy. Read from `from`, whose shared
+    // bytes the copy left alone: the result may be one this user can't read.
+    if (shared > 0 && wholeLinesMoved == 0) {
+        std::uint64_t end = 0;
+        if (!wholeLinesEnd(from, std::min(moved, shared + 1), end)) wholeLinesMoved = end;
+    }
     return error;
 }
 

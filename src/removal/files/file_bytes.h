@@ -9,12 +9,14 @@ namespace removal {
 // Byte work on open files by position, leaving the files' own positions alone.
 
 // Moves bytes 0 to `size` of `from`, a temporary file, over the same bytes of
-// `to`, freeing the blocks of `from` behind it where its file system can: on a
-// full disk the move then needs little more room than `from` already takes.
+// `to`: by sharing `from`'s blocks where the file system can (copy on write),
+// which needs no room, else by copying, freeing the blocks of `from` behind
+// the copy where its file system can: on a full disk the move then needs
+// little more room than `from` already takes.
 // A write that the disk takes only in part frees what of `from` it took and
 // goes on. `wholeLinesMoved` tells where the last whole line (ended by
-// carriage return and line feed) that reached `to` ends. Bytes of `from` are gone afterwards,
-// whatever the outcome.
+// carriage return and line feed) that reached `to` ends. Bytes of `from` may
+// be gone afterwards, whatever the outcome.
 system::Error moveBytes(system::File& from, system::File& to, std::uint64_t size,
                         std::uint64_t& wholeLinesMoved) noexcept;
 

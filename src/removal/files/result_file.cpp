@@ -337,7 +337,8 @@ void ResultFile::replace(std::uint64_t size) {
 void ResultFile::writeInPlace(std::uint64_t size) {
     // The old tail goes first: a failure to cut it leaves the old result
     // whole, where one after the copy would leave the new lines followed by
-    // old ones. The copy then needs no room beyond the bytes it writes over.
+    // old ones. The move then needs no room beyond the bytes it writes over,
+    // and none at all where it can share the temporary file's blocks.
     if (!oldEmptied_ && oldStatus_.size > size) {
         if (const system::Error error = system::truncate(file_, size))
             throw writeFailedBeforeThePlace(path_, error.code, true);

@@ -125,6 +125,10 @@ Error sync(File& file) noexcept {
 void freeRange(File& file, std::uint64_t offset, std::uint64_t size) noexcept {
     countedVoid("freeRange", [&] { real_freeRange(file, offset, size); });
 }
+Error shareBlocks(const File& from, File& to, std::uint64_t size, std::uint64_t& shared) noexcept {
+    shared = 0;
+    return counted("shareBlocks", [&] { return real_shareBlocks(from, to, size, shared); });
+}
 Error openAnonymousFileIn(const std::filesystem::path& folder, File& file) {
     return counted("openAnonymousFileIn", [&] { return real_openAnonymousFileIn(folder, file); });
 }

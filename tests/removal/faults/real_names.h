@@ -54,6 +54,7 @@
 #define truncate SEAM_NAME(truncate)
 #define sync SEAM_NAME(sync)
 #define freeRange SEAM_NAME(freeRange)
+#define shareBlocks SEAM_NAME(shareBlocks)
 #define openAnonymousFileIn SEAM_NAME(openAnonymousFileIn)
 #define createTemporaryFile SEAM_NAME(createTemporaryFile)
 #define carryOverAttributes SEAM_NAME(carryOverAttributes)

@@ -99,10 +99,6 @@ TEST_P(FullDisk, OverwritesALargerOldResultWhereEmptyingItWouldMakeRoom) {
 // than the new lines, every whole line that fits ends up under both names,
 // never an emptied file.
 TEST_P(FullDisk, AResultWithASecondNameKeepsTheLinesThatFit) {
-    // Copy-on-write: writing over the old bytes needs room of its own there,
-    // and freeing part of the lines' file frees nothing.
-    if (std::string(GetParam().kind) == "btrfs")
-        GTEST_SKIP() << "not yet: on btrfs the result still ends empty when the new lines filled the disk";
     const removal_tests::SourceAndResult lines = removal_tests::withDuplicates(10000, 1000);
     writeSource(lines.source);
     writeOwned(result, "H\r\n" + removal_tests::distinctRecords(1000, 1000, 'o'));

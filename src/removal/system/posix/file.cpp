@@ -5,6 +5,9 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <linux/fs.h>
 #include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/uio.h>
@@ -167,6 +170,33 @@ void freeRange(File& file, std::uint64_t offset, std::uint64_t size) noexcept {
     if (size > 0)
         (void)::fallocate(fdOf(file), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
                           static_cast<off_t>(size));
+}
+
+Error shareBlocks(const File& from, File& to, std::uint64_t size, std::uint64_t& shared) noexcept {
+    shared = 0;
+    if (size == 0) return {};
+    file_clone_range range{};
+    range.src_fd = fdOf(from);
+    range.src_length = size;
+    const auto clone = [&] { return retryOnInterrupt([&] { return ::ioctl(fdOf(to), FICLONERANGE, &range); }); };
+    if (clone() == 0) {
+        shared = size;
+        return {};
+    }
+    const int refused = errno;
+    // No ioctl of the kind, or two file systems.
+    if (refused == ENOTTY || refused == EXDEV) return errorOfKind(ErrorKind::Unsupported);
+    // A partial last block is shared only where it ends both files (else
+    // bytes after it would show in `to`): the whole blocks go alone.
+    struct stat status {};
+    if (refused != EINVAL || ::fstat(fdOf(from), &status) != 0 || status.st_blksize <= 0)
+        return posix::errorFrom(refused);
+    const auto block = static_cast<std::uint64_t>(status.st_blksize);
+    if (size <= block) return posix::errorFrom(refused);
+    range.src_length = size / block * block;
+    if (clone() != 0) return lastError();
+    shared = range.src_length;
+    return {};
 }
 
 }  // namespace removal::system

@@ -330,6 +330,12 @@ void freeRange(File& file, std::uint64_t offset, std::uint64_t size) noexcept {
                             nullptr);
 }
 
+// NTFS shares no blocks between files: the bytes are copied.
+Error shareBlocks(const File&, File&, std::uint64_t, std::uint64_t& shared) noexcept {
+    shared = 0;
+    return errorOfKind(ErrorKind::Unsupported);
+}
+
 namespace {
 
 // A name of its own for every anonymous file of the process.
