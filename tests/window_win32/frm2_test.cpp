@@ -1,6 +1,7 @@
 // The Windows window as built: the layout table at 96 DPI, its texts and
-// defaults, the tab order, the plain button, the view's texts in UTF-8 and
-// the names screen readers give the text boxes.
+// defaults, the tab order, the plain button, the view's texts in UTF-8, the
+// question's buttons and their letters, and the names screen readers give
+// the text boxes.
 #include <windows.h>
 
 #include <oleacc.h>
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "window_win32/frm2.h"
@@ -194,10 +196,17 @@ BOOL CALLBACK findBox(HWND candidate, LPARAM found) {
     return FALSE;
 }
 
+// What to do with a box still there at the next look after its answer.
+thread_local std::function<void(HWND box)> boxStillOpen;
+
 void CALLBACK lookForBox(HWND, UINT, UINT_PTR, DWORD) {
     HWND box = nullptr;
     ::EnumThreadWindows(::GetCurrentThreadId(), findBox, reinterpret_cast<LPARAM>(&box));
-    if (box == nullptr || box == lastBox) return;
+    if (box == nullptr) return;
+    if (box == lastBox) {
+        if (boxStillOpen) boxStillOpen(box);
+        return;
+    }
     lastBox = box;
     RECT frame{};
     ::GetWindowRect(box, &frame);
@@ -207,13 +216,17 @@ void CALLBACK lookForBox(HWND, UINT, UINT_PTR, DWORD) {
 
 class BoxWatch {
 public:
-    explicit BoxWatch(std::function<void(HWND)> answer) {
+    explicit BoxWatch(std::function<void(HWND)> answer, std::function<void(HWND)> stillOpen = {}) {
         boxesSeen.clear();
         lastBox = nullptr;
         answerBox = std::move(answer);
+        boxStillOpen = std::move(stillOpen);
         timer_ = ::SetTimer(nullptr, 0, 10, lookForBox);
     }
-    ~BoxWatch() { ::KillTimer(nullptr, timer_); }
+    ~BoxWatch() {
+        ::KillTimer(nullptr, timer_);
+        boxStillOpen = nullptr;
+    }
     BoxWatch(const BoxWatch&) = delete;
     BoxWatch& operator=(const BoxWatch&) = delete;
 
@@ -242,8 +255,7 @@ TEST_F(Frm2, EnterOnTheButtonReachedWithTabStartsNothing) {
 }
 
 // Да and Нет have their letters, as Windows' own Yes and No have; each
-// button gives its own answer. (Wine's boxes without a window manager act
-// on no typed letter, so the letters are checked as the buttons show them.)
+// button gives its own answer.
 TEST_F(Frm2, QuestionsShowДаAndНетWithTheirLetters) {
     for (const int button : {IDYES, IDNO}) {
         BoxWatch watch([button](HWND box) { ::PostMessageW(::GetDlgItem(box, button), BM_CLICK, 0, 0); });
@@ -255,6 +267,56 @@ TEST_F(Frm2, QuestionsShowДаAndНетWithTheirLetters) {
         EXPECT_EQ(answer, button == IDYES);
     }
 }
+
+// The letters answer the question as Windows' own boxes take them: typed
+// alone or with Alt, in either case; another letter answers nothing. The
+// key comes to the control with the focus, as the keyboard sends it; a
+// box still open at the next look (timers come after every posted message)
+// did not take it, and is closed with Escape.
+struct LetterCase {
+    const char* name;  // the Cyrillic letters by their names
+    UINT message;      // WM_CHAR, or WM_SYSCHAR for Alt with the letter
+    wchar_t letter;
+    bool answersAtAll, yes;
+};
+
+class Frm2QuestionLetters : public Frm2, public ::testing::WithParamInterface<LetterCase> {};
+
+TEST_P(Frm2QuestionLetters, AnswerTheQuestion) {
+    const LetterCase& key = GetParam();
+    HWND focusInBox = nullptr;
+    bool leftOpen = false;
+    BoxWatch watch(
+        [&](HWND box) {
+            focusInBox = ::GetFocus();
+            const HWND target = focusInBox != nullptr && ::IsChild(box, focusInBox) ? focusInBox : box;
+            // With Alt held: the context bit.
+            const LPARAM flags = key.message == WM_SYSCHAR ? LPARAM{1} | (LPARAM{1} << 29) : LPARAM{1};
+            ::PostMessageW(target, key.message, key.letter, flags);
+        },
+        [&](HWND box) {
+            leftOpen = true;
+            ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+    const bool answer = window_win32::askYesNoBox(window.handle(), L"Можно ли затереть существующий итоговый файл x");
+    ASSERT_EQ(boxesSeen.size(), 1u);
+    EXPECT_TRUE(focusInBox != nullptr && ::GetAncestor(focusInBox, GA_ROOT) != window.handle())
+        << "the box's focus is not in the box";
+    EXPECT_EQ(leftOpen, !key.answersAtAll)
+        << (key.answersAtAll ? "the letter did not answer the box" : "another letter answered the box");
+    EXPECT_EQ(answer, key.yes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Frm2QuestionLetters,
+                         ::testing::Values(LetterCase{"De", WM_CHAR, L'Д', true, true},
+                                           LetterCase{"LowerDe", WM_CHAR, L'д', true, true},
+                                           LetterCase{"AltDe", WM_SYSCHAR, L'Д', true, true},
+                                           LetterCase{"AltLowerDe", WM_SYSCHAR, L'д', true, true},
+                                           LetterCase{"En", WM_CHAR, L'Н', true, false},
+                                           LetterCase{"LowerEn", WM_CHAR, L'н', true, false},
+                                           LetterCase{"AltEn", WM_SYSCHAR, L'Н', true, false},
+                                           LetterCase{"AnotherLetter", WM_CHAR, L'Ж', false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A question about a long path is a box of a readable width, the path broken
 // across lines, after its folders where it can be.
