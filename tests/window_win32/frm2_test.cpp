@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
@@ -16,6 +20,7 @@
 #include "window_win32/frm2.h"
 #include "window_win32/message_boxes.h"
 #include "window_win32/message_pump.h"
+#include "window_win32/text.h"
 #include "window_win32/twips.h"
 
 namespace {
@@ -333,5 +338,231 @@ TEST_F(Frm2, QuestionAboutALongPathStaysReadablyNarrow) {
     EXPECT_EQ(shown, L"Можно ли затереть существующий итоговый файл " + path) << "the text itself changed";
     EXPECT_NE(boxesSeen[0].text.find(L"\\\n"), std::wstring::npos) << "not broken after a folder";
 }
+
+// A file step hung on a folder that stopped answering: a FUSE folder served
+// by the test command (hanging_folder.sh) whose files' stat() and open()
+// hang, once "armed" is in its control folder, until "released" is there
+// too. The window's close asks whether to end the program without the
+// folder; Да ends it at once, with the call still hung; Нет waits for the
+// step and closes after the run's message. Neither file changes.
+struct HungStepCase {
+    const char* name;
+    bool sourceHangs;  // opening the source; else the existence test of the result
+    bool cancelFirst;  // Отмена before the close
+    bool endNow;       // Да to the close's question
+};
+
+// The source the folder holds, beside an old result "old\r\n".
+constexpr char heldSource[] = "H\r\nWP,1,a,b,c,\r\nWP,2,a,b,c,\r\n";
+
+// Wine shows Linux's root as drive Z.
+std::wstring windowsName(const std::string& linuxPath) {
+    std::wstring name = L"Z:" + window_win32::widen(linuxPath);
+    for (wchar_t& c : name) {
+        if (c == L'/') c = L'\\';
+    }
+    return name;
+}
+
+bool exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void writeFile(const std::wstring& path, const std::string& bytes) {
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(file);
+    ASSERT_EQ(written, bytes.size());
+}
+
+std::string readFile(const std::wstring& path) {
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "(none)";
+    std::string bytes(4096, '\0');
+    DWORD read = 0;
+    ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    ::CloseHandle(file);
+    bytes.resize(read);
+    return bytes;
+}
+
+// The progress dialog of this thread and its controls' texts.
+BOOL CALLBACK findProgressDialog(HWND candidate, LPARAM found) {
+    wchar_t kind[64]{};
+    if (!::IsWindowVisible(candidate) || ::GetClassNameW(candidate, kind, 64) == 0 ||
+        std::wstring(kind) != L"UdalenieDubley.RunProgress")
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = candidate;
+    return FALSE;
+}
+
+BOOL CALLBACK collectText(HWND control, LPARAM texts) {
+    reinterpret_cast<std::vector<std::wstring>*>(texts)->push_back(textOf(control));
+    return TRUE;
+}
+
+// What the test does from inside the run's loop and the boxes' loops.
+struct HungScript {
+    HWND window = nullptr;
+    std::wstring hungNote, released;
+    bool cancelFirst = false, endNow = false;
+    int stage = 0;
+    std::vector<std::wstring> dialogTexts;
+    bool stoppingShown = false;
+};
+thread_local HungScript* hungScript = nullptr;
+
+void CALLBACK stepHungScript(HWND, UINT, UINT_PTR, DWORD) {
+    HungScript& script = *hungScript;
+    if (script.stage == 0) {
+        HWND dialog = nullptr;
+        ::EnumThreadWindows(::GetCurrentThreadId(), findProgressDialog, reinterpret_cast<LPARAM>(&dialog));
+        // The program's own call is in the folder, and the dialog shows it.
+        if (dialog == nullptr || !exists(script.hungNote)) return;
+        script.stage = 1;
+        ::EnumChildWindows(dialog, collectText, reinterpret_cast<LPARAM>(&script.dialogTexts));
+        if (script.cancelFirst) {
+            const HWND cancel = ::GetDlgItem(dialog, IDCANCEL);
+            ::SendMessageW(cancel, BM_CLICK, 0, 0);
+            std::vector<std::wstring> after;
+            ::EnumChildWindows(dialog, collectText, reinterpret_cast<LPARAM>(&after));
+            script.stoppingShown = !::IsWindowEnabled(cancel) && !after.empty() && after[0] == L"Удаление прерывается…";
+        }
+        ::PostMessageW(script.window, WM_CLOSE, 0, 0);
+    } else if (script.stage == 1 && !boxesSeen.empty() && !::IsWindow(lastBox)) {
+        // The question answered Нет: the folder may answer now.
+        script.stage = 2;
+        writeFile(script.released, "");
+    }
+}
+
+class HungFileStep : public Frm2, public ::testing::WithParamInterface<HungStepCase> {
+protected:
+    void SetUp() override {
+        Frm2::SetUp();
+        if (IsSkipped()) return;
+        const char* folder = std::getenv("DUPLICATES_HANGING_FOLDER");
+        const char* control = std::getenv("DUPLICATES_HANGING_CONTROL");
+        if (folder == nullptr || control == nullptr)
+            GTEST_SKIP() << "needs the hanging folder of tests/window_win32/hanging_folder.sh";
+        mounted_ = windowsName(folder);
+        control_ = windowsName(control) + L"\\";
+        wchar_t temporary[MAX_PATH]{};
+        ::GetTempPathW(MAX_PATH, temporary);
+        plain_ = std::wstring(temporary) + L"hung-step-" + std::to_wstring(::GetCurrentProcessId());
+        ::CreateDirectoryW(plain_.c_str(), nullptr);
+        const HungStepCase& step = GetParam();
+        source_ = (step.sourceHangs ? mounted_ : plain_) + L"\\ddd.txt";
+        result_ = (step.sourceHangs ? plain_ : mounted_) + L"\\ddd_new.txt";
+        writeFile(step.sourceHangs ? result_ : source_, step.sourceHangs ? "old\r\n" : heldSource);
+        ::SetWindowTextW(window.txtBox[0], source_.c_str());
+        ::SetWindowTextW(window.txtBox[1], result_.c_str());
+        // The dialog at the first look: the step is known to hang.
+        timing_.dialogDelay = std::chrono::milliseconds(0);
+        window.setLongRunTiming(timing_);
+        writeFile(control_ + L"armed", "");
+    }
+
+    void TearDown() override {
+        if (control_.empty()) return;
+        // Whatever still hangs is let go, then the folder answers again.
+        writeFile(control_ + L"released", "");
+        if (exists(control_ + L"hung")) {
+            for (int tries = 0; tries < 600 && !exists(control_ + L"let go"); ++tries) ::Sleep(100);
+        }
+        for (const wchar_t* note : {L"armed", L"released", L"hung", L"let go"})
+            ::DeleteFileW((control_ + note).c_str());
+        ::DeleteFileW((plain_ + L"\\ddd.txt").c_str());
+        ::DeleteFileW((plain_ + L"\\ddd_new.txt").c_str());
+        ::RemoveDirectoryW(plain_.c_str());
+    }
+
+    // The folder the dialog and the question name: the hung file's.
+    std::wstring hungFolder() const { return mounted_; }
+
+    // Presses УДАЛЕНИЕ with the script and the answers in place; returns once
+    // the run has ended (if the program goes on).
+    void runWithTheFolderHung(HungScript& script) {
+        script.window = window.handle();
+        script.hungNote = control_ + L"hung";
+        script.released = control_ + L"released";
+        script.cancelFirst = GetParam().cancelFirst;
+        script.endNow = GetParam().endNow;
+        hungScript = &script;
+        BoxWatch watch([this, &script](HWND box) {
+            if (::GetDlgItem(box, IDYES) == nullptr) return pressOk(box);
+            // Да only to the question expected: where the program ends, its
+            // checks can't come back but through its status.
+            const bool asExpected = boxesSeen.back().text == questionText() &&
+                                    std::ranges::find(script.dialogTexts, waitingText()) != script.dialogTexts.end() &&
+                                    (!script.cancelFirst || script.stoppingShown);
+            if (script.endNow && !asExpected) {
+                std::fprintf(stderr, "not as expected: the question \"%s\", the dialog's texts:\n",
+                             window_win32::narrow(boxesSeen.back().text).c_str());
+                for (const std::wstring& text : script.dialogTexts)
+                    std::fprintf(stderr, "  \"%s\"\n", window_win32::narrow(text).c_str());
+            }
+            ::PostMessageW(::GetDlgItem(box, script.endNow && asExpected ? IDYES : IDNO), BM_CLICK, 0, 0);
+        });
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, stepHungScript);
+        window.show(SW_SHOW);
+        window.cmd_Click();
+        ::KillTimer(nullptr, timer);
+        hungScript = nullptr;
+    }
+
+    std::wstring waitingText() const { return L"Ожидание ответа папки «" + hungFolder() + L"»…"; }
+    std::wstring questionText() const {
+        return L"Папка «" + hungFolder() +
+               L"» не отвечает. Закрыть программу, не дожидаясь её? Исходный и итоговый файлы останутся как были.";
+    }
+
+    std::wstring mounted_, control_, plain_, source_, result_;
+    window_core::LongRunTiming timing_;
+};
+
+TEST_P(HungFileStep, ClosingAsksToEndTheProgramWithoutTheFolder) {
+    const HungStepCase& step = GetParam();
+    if (step.endNow) {
+        // The program ends in the middle of the hung call: only its status
+        // comes back, and what it saw on the way, on its error output.
+        EXPECT_EXIT(
+            {
+                HungScript script;
+                runWithTheFolderHung(script);
+                // Not ended: the run went the ordinary way.
+                std::fputs("the program did not end at once\n", stderr);
+                std::exit(3);
+            },
+            ::testing::ExitedWithCode(0), "");
+        // Right after the end, the call the program made still hung.
+        EXPECT_TRUE(exists(control_ + L"hung"));
+        EXPECT_FALSE(exists(control_ + L"let go")) << "the hung call had returned before the program ended";
+    } else {
+        HungScript script;
+        runWithTheFolderHung(script);
+        ASSERT_EQ(script.stage, 2) << "the run ended before the close's question was answered";
+        ASSERT_EQ(boxesSeen.size(), 2u);
+        EXPECT_EQ(boxesSeen[0].text, questionText());
+        EXPECT_EQ(boxesSeen[1].text, L"Удаление прервано. В итоговый файл «" + result_ + L"» ничего не записано.");
+        EXPECT_FALSE(::IsWindow(window.handle())) << "the window stayed after the run's message";
+        EXPECT_NE(std::ranges::find(script.dialogTexts, waitingText()), script.dialogTexts.end());
+        if (step.cancelFirst) {
+            EXPECT_TRUE(script.stoppingShown);
+        }
+    }
+    writeFile(control_ + L"released", "");
+    for (int tries = 0; tries < 600 && !exists(control_ + L"let go"); ++tries) ::Sleep(100);
+    ::DeleteFileW((control_ + L"armed").c_str());
+    EXPECT_EQ(readFile(result_), "old\r\n");
+    EXPECT_EQ(readFile(source_), heldSource);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, HungFileStep,
+                         ::testing::Values(HungStepCase{"OpeningTheSourceCancelledThenDa", true, true, true},
+                                           HungStepCase{"TheResultsExistenceTestDa", false, false, true},
+                                           HungStepCase{"OpeningTheSourceCancelledThenNet", true, true, false},
+                                           HungStepCase{"TheResultsExistenceTestNet", false, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
