@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <cwchar>
+
 #include "window_win32/long_word_wrap.h"
 
 namespace window_win32 {
@@ -10,7 +12,8 @@ namespace {
 
 // Windows names a box's buttons in its own language, and a box with Yes and
 // No ignores Escape. A hook on this thread catches the question as it comes
-// up, renames its buttons and makes Escape press "Нет".
+// up, renames its buttons, makes their letters press them and makes Escape
+// press "Нет".
 thread_local HHOOK questionHook = nullptr;
 
 LRESULT CALLBACK escapeMeansNo(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR) {
@@ -22,6 +25,36 @@ LRESULT CALLBACK escapeMeansNo(HWND box, UINT message, WPARAM wParam, LPARAM lPa
     return ::DefSubclassProc(box, message, wParam, lParam);
 }
 
+wchar_t upper(wchar_t letter) {
+    return static_cast<wchar_t>(reinterpret_cast<UINT_PTR>(::CharUpperW(reinterpret_cast<LPWSTR>(letter))));
+}
+
+// The letter after the '&' in a button's text, in upper case; 0 without one.
+wchar_t letterOf(HWND button) {
+    wchar_t text[32]{};
+    ::GetWindowTextW(button, text, 32);
+    const wchar_t* amp = std::wcschr(text, L'&');
+    return amp != nullptr && amp[1] != L'\0' ? upper(amp[1]) : L'\0';
+}
+
+// A letter typed on a button of the box, alone or with Alt, presses the
+// button it names. Windows' dialog keys do this before the button sees the
+// letter; Wine's take a Cyrillic letter in upper case only, so there the
+// key without Shift ("д", "н") answered nothing.
+LRESULT CALLBACK lettersPress(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR) {
+    if (message == WM_CHAR || message == WM_SYSCHAR) {
+        const HWND box = ::GetParent(button);
+        const wchar_t typed = upper(static_cast<wchar_t>(wParam));
+        for (const int answer : {IDYES, IDNO}) {
+            const HWND named = ::GetDlgItem(box, answer);
+            if (named != nullptr && letterOf(named) == typed)
+                return ::SendMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), reinterpret_cast<LPARAM>(named));
+        }
+    }
+    if (message == WM_NCDESTROY) ::RemoveWindowSubclass(button, lettersPress, id);
+    return ::DefSubclassProc(button, message, wParam, lParam);
+}
+
 LRESULT CALLBACK catchQuestion(int code, WPARAM wParam, LPARAM lParam) {
     const HHOOK hook = questionHook;
     if (code == HCBT_ACTIVATE) {
@@ -31,6 +64,7 @@ LRESULT CALLBACK catchQuestion(int code, WPARAM wParam, LPARAM lParam) {
             ::SetDlgItemTextW(box, IDYES, L"&Да");
             ::SetDlgItemTextW(box, IDNO, L"&Нет");
             ::SetWindowSubclass(box, escapeMeansNo, 1, 0);
+            for (const int answer : {IDYES, IDNO}) ::SetWindowSubclass(::GetDlgItem(box, answer), lettersPress, 1, 0);
             // Only this box: whatever it opens is left alone.
             ::UnhookWindowsHookEx(hook);
             questionHook = nullptr;

@@ -1,19 +1,26 @@
 // The Windows window as built: the layout table at 96 DPI, its texts and
-// defaults, the tab order, the plain button, the view's texts in UTF-8 and
-// the names screen readers give the text boxes.
+// defaults, the tab order, the plain button, the view's texts in UTF-8, the
+// question's buttons and their letters, and the names screen readers give
+// the text boxes.
 #include <windows.h>
 
 #include <oleacc.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "window_win32/frm2.h"
 #include "window_win32/message_boxes.h"
 #include "window_win32/message_pump.h"
+#include "window_win32/text.h"
 #include "window_win32/twips.h"
 
 namespace {
@@ -194,10 +201,17 @@ BOOL CALLBACK findBox(HWND candidate, LPARAM found) {
     return FALSE;
 }
 
+// What to do with a box still there at the next look after its answer.
+thread_local std::function<void(HWND box)> boxStillOpen;
+
 void CALLBACK lookForBox(HWND, UINT, UINT_PTR, DWORD) {
     HWND box = nullptr;
     ::EnumThreadWindows(::GetCurrentThreadId(), findBox, reinterpret_cast<LPARAM>(&box));
-    if (box == nullptr || box == lastBox) return;
+    if (box == nullptr) return;
+    if (box == lastBox) {
+        if (boxStillOpen) boxStillOpen(box);
+        return;
+    }
     lastBox = box;
     RECT frame{};
     ::GetWindowRect(box, &frame);
@@ -207,13 +221,17 @@ void CALLBACK lookForBox(HWND, UINT, UINT_PTR, DWORD) {
 
 class BoxWatch {
 public:
-    explicit BoxWatch(std::function<void(HWND)> answer) {
+    explicit BoxWatch(std::function<void(HWND)> answer, std::function<void(HWND)> stillOpen = {}) {
         boxesSeen.clear();
         lastBox = nullptr;
         answerBox = std::move(answer);
+        boxStillOpen = std::move(stillOpen);
         timer_ = ::SetTimer(nullptr, 0, 10, lookForBox);
     }
-    ~BoxWatch() { ::KillTimer(nullptr, timer_); }
+    ~BoxWatch() {
+        ::KillTimer(nullptr, timer_);
+        boxStillOpen = nullptr;
+    }
     BoxWatch(const BoxWatch&) = delete;
     BoxWatch& operator=(const BoxWatch&) = delete;
 
@@ -242,8 +260,7 @@ TEST_F(Frm2, EnterOnTheButtonReachedWithTabStartsNothing) {
 }
 
 // Да and Нет have their letters, as Windows' own Yes and No have; each
-// button gives its own answer. (Wine's boxes without a window manager act
-// on no typed letter, so the letters are checked as the buttons show them.)
+// button gives its own answer.
 TEST_F(Frm2, QuestionsShowДаAndНетWithTheirLetters) {
     for (const int button : {IDYES, IDNO}) {
         BoxWatch watch([button](HWND box) { ::PostMessageW(::GetDlgItem(box, button), BM_CLICK, 0, 0); });
@@ -255,6 +272,56 @@ TEST_F(Frm2, QuestionsShowДаAndНетWithTheirLetters) {
         EXPECT_EQ(answer, button == IDYES);
     }
 }
+
+// The letters answer the question as Windows' own boxes take them: typed
+// alone or with Alt, in either case; another letter answers nothing. The
+// key comes to the control with the focus, as the keyboard sends it; a
+// box still open at the next look (timers come after every posted message)
+// did not take it, and is closed with Escape.
+struct LetterCase {
+    const char* name;  // the Cyrillic letters by their names
+    UINT message;      // WM_CHAR, or WM_SYSCHAR for Alt with the letter
+    wchar_t letter;
+    bool answersAtAll, yes;
+};
+
+class Frm2QuestionLetters : public Frm2, public ::testing::WithParamInterface<LetterCase> {};
+
+TEST_P(Frm2QuestionLetters, AnswerTheQuestion) {
+    const LetterCase& key = GetParam();
+    HWND focusInBox = nullptr;
+    bool leftOpen = false;
+    BoxWatch watch(
+        [&](HWND box) {
+            focusInBox = ::GetFocus();
+            const HWND target = focusInBox != nullptr && ::IsChild(box, focusInBox) ? focusInBox : box;
+            // With Alt held: the context bit.
+            const LPARAM flags = key.message == WM_SYSCHAR ? LPARAM{1} | (LPARAM{1} << 29) : LPARAM{1};
+            ::PostMessageW(target, key.message, key.letter, flags);
+        },
+        [&](HWND box) {
+            leftOpen = true;
+            ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+    const bool answer = window_win32::askYesNoBox(window.handle(), L"Можно ли затереть существующий итоговый файл x");
+    ASSERT_EQ(boxesSeen.size(), 1u);
+    EXPECT_TRUE(focusInBox != nullptr && ::GetAncestor(focusInBox, GA_ROOT) != window.handle())
+        << "the box's focus is not in the box";
+    EXPECT_EQ(leftOpen, !key.answersAtAll)
+        << (key.answersAtAll ? "the letter did not answer the box" : "another letter answered the box");
+    EXPECT_EQ(answer, key.yes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Frm2QuestionLetters,
+                         ::testing::Values(LetterCase{"De", WM_CHAR, L'Д', true, true},
+                                           LetterCase{"LowerDe", WM_CHAR, L'д', true, true},
+                                           LetterCase{"AltDe", WM_SYSCHAR, L'Д', true, true},
+                                           LetterCase{"AltLowerDe", WM_SYSCHAR, L'д', true, true},
+                                           LetterCase{"En", WM_CHAR, L'Н', true, false},
+                                           LetterCase{"LowerEn", WM_CHAR, L'н', true, false},
+                                           LetterCase{"AltEn", WM_SYSCHAR, L'Н', true, false},
+                                           LetterCase{"AnotherLetter", WM_CHAR, L'Ж', false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A question about a long path is a box of a readable width, the path broken
 // across lines, after its folders where it can be.
@@ -271,5 +338,231 @@ TEST_F(Frm2, QuestionAboutALongPathStaysReadablyNarrow) {
     EXPECT_EQ(shown, L"Можно ли затереть существующий итоговый файл " + path) << "the text itself changed";
     EXPECT_NE(boxesSeen[0].text.find(L"\\\n"), std::wstring::npos) << "not broken after a folder";
 }
+
+// A file step hung on a folder that stopped answering: a FUSE folder served
+// by the test command (hanging_folder.sh) whose files' stat() and open()
+// hang, once "armed" is in its control folder, until "released" is there
+// too. The window's close asks whether to end the program without the
+// folder; Да ends it at once, with the call still hung; Нет waits for the
+// step and closes after the run's message. Neither file changes.
+struct HungStepCase {
+    const char* name;
+    bool sourceHangs;  // opening the source; else the existence test of the result
+    bool cancelFirst;  // Отмена before the close
+    bool endNow;       // Да to the close's question
+};
+
+// The source the folder holds, beside an old result "old\r\n".
+constexpr char heldSource[] = "H\r\nWP,1,a,b,c,\r\nWP,2,a,b,c,\r\n";
+
+// Wine shows Linux's root as drive Z.
+std::wstring windowsName(const std::string& linuxPath) {
+    std::wstring name = L"Z:" + window_win32::widen(linuxPath);
+    for (wchar_t& c : name) {
+        if (c == L'/') c = L'\\';
+    }
+    return name;
+}
+
+bool exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void writeFile(const std::wstring& path, const std::string& bytes) {
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(file);
+    ASSERT_EQ(written, bytes.size());
+}
+
+std::string readFile(const std::wstring& path) {
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "(none)";
+    std::string bytes(4096, '\0');
+    DWORD read = 0;
+    ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    ::CloseHandle(file);
+    bytes.resize(read);
+    return bytes;
+}
+
+// The progress dialog of this thread and its controls' texts.
+BOOL CALLBACK findProgressDialog(HWND candidate, LPARAM found) {
+    wchar_t kind[64]{};
+    if (!::IsWindowVisible(candidate) || ::GetClassNameW(candidate, kind, 64) == 0 ||
+        std::wstring(kind) != L"UdalenieDubley.RunProgress")
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = candidate;
+    return FALSE;
+}
+
+BOOL CALLBACK collectText(HWND control, LPARAM texts) {
+    reinterpret_cast<std::vector<std::wstring>*>(texts)->push_back(textOf(control));
+    return TRUE;
+}
+
+// What the test does from inside the run's loop and the boxes' loops.
+struct HungScript {
+    HWND window = nullptr;
+    std::wstring hungNote, released;
+    bool cancelFirst = false, endNow = false;
+    int stage = 0;
+    std::vector<std::wstring> dialogTexts;
+    bool stoppingShown = false;
+};
+thread_local HungScript* hungScript = nullptr;
+
+void CALLBACK stepHungScript(HWND, UINT, UINT_PTR, DWORD) {
+    HungScript& script = *hungScript;
+    if (script.stage == 0) {
+        HWND dialog = nullptr;
+        ::EnumThreadWindows(::GetCurrentThreadId(), findProgressDialog, reinterpret_cast<LPARAM>(&dialog));
+        // The program's own call is in the folder, and the dialog shows it.
+        if (dialog == nullptr || !exists(script.hungNote)) return;
+        script.stage = 1;
+        ::EnumChildWindows(dialog, collectText, reinterpret_cast<LPARAM>(&script.dialogTexts));
+        if (script.cancelFirst) {
+            const HWND cancel = ::GetDlgItem(dialog, IDCANCEL);
+            ::SendMessageW(cancel, BM_CLICK, 0, 0);
+            std::vector<std::wstring> after;
+            ::EnumChildWindows(dialog, collectText, reinterpret_cast<LPARAM>(&after));
+            script.stoppingShown = !::IsWindowEnabled(cancel) && !after.empty() && after[0] == L"Удаление прерывается…";
+        }
+        ::PostMessageW(script.window, WM_CLOSE, 0, 0);
+    } else if (script.stage == 1 && !boxesSeen.empty() && !::IsWindow(lastBox)) {
+        // The question answered Нет: the folder may answer now.
+        script.stage = 2;
+        writeFile(script.released, "");
+    }
+}
+
+class HungFileStep : public Frm2, public ::testing::WithParamInterface<HungStepCase> {
+protected:
+    void SetUp() override {
+        Frm2::SetUp();
+        if (IsSkipped()) return;
+        const char* folder = std::getenv("DUPLICATES_HANGING_FOLDER");
+        const char* control = std::getenv("DUPLICATES_HANGING_CONTROL");
+        if (folder == nullptr || control == nullptr)
+            GTEST_SKIP() << "needs the hanging folder of tests/window_win32/hanging_folder.sh";
+        mounted_ = windowsName(folder);
+        control_ = windowsName(control) + L"\\";
+        wchar_t temporary[MAX_PATH]{};
+        ::GetTempPathW(MAX_PATH, temporary);
+        plain_ = std::wstring(temporary) + L"hung-step-" + std::to_wstring(::GetCurrentProcessId());
+        ::CreateDirectoryW(plain_.c_str(), nullptr);
+        const HungStepCase& step = GetParam();
+        source_ = (step.sourceHangs ? mounted_ : plain_) + L"\\ddd.txt";
+        result_ = (step.sourceHangs ? plain_ : mounted_) + L"\\ddd_new.txt";
+        writeFile(step.sourceHangs ? result_ : source_, step.sourceHangs ? "old\r\n" : heldSource);
+        ::SetWindowTextW(window.txtBox[0], source_.c_str());
+        ::SetWindowTextW(window.txtBox[1], result_.c_str());
+        // The dialog at the first look: the step is known to hang.
+        timing_.dialogDelay = std::chrono::milliseconds(0);
+        window.setLongRunTiming(timing_);
+        writeFile(control_ + L"armed", "");
+    }
+
+    void TearDown() override {
+        if (control_.empty()) return;
+        // Whatever still hangs is let go, then the folder answers again.
+        writeFile(control_ + L"released", "");
+        if (exists(control_ + L"hung")) {
+            for (int tries = 0; tries < 600 && !exists(control_ + L"let go"); ++tries) ::Sleep(100);
+        }
+        for (const wchar_t* note : {L"armed", L"released", L"hung", L"let go"})
+            ::DeleteFileW((control_ + note).c_str());
+        ::DeleteFileW((plain_ + L"\\ddd.txt").c_str());
+        ::DeleteFileW((plain_ + L"\\ddd_new.txt").c_str());
+        ::RemoveDirectoryW(plain_.c_str());
+    }
+
+    // The folder the dialog and the question name: the hung file's.
+    std::wstring hungFolder() const { return mounted_; }
+
+    // Presses УДАЛЕНИЕ with the script and the answers in place; returns once
+    // the run has ended (if the program goes on).
+    void runWithTheFolderHung(HungScript& script) {
+        script.window = window.handle();
+        script.hungNote = control_ + L"hung";
+        script.released = control_ + L"released";
+        script.cancelFirst = GetParam().cancelFirst;
+        script.endNow = GetParam().endNow;
+        hungScript = &script;
+        BoxWatch watch([this, &script](HWND box) {
+            if (::GetDlgItem(box, IDYES) == nullptr) return pressOk(box);
+            // Да only to the question expected: where the program ends, its
+            // checks can't come back but through its status.
+            const bool asExpected = boxesSeen.back().text == questionText() &&
+                                    std::ranges::find(script.dialogTexts, waitingText()) != script.dialogTexts.end() &&
+                                    (!script.cancelFirst || script.stoppingShown);
+            if (script.endNow && !asExpected) {
+                std::fprintf(stderr, "not as expected: the question \"%s\", the dialog's texts:\n",
+                             window_win32::narrow(boxesSeen.back().text).c_str());
+                for (const std::wstring& text : script.dialogTexts)
+                    std::fprintf(stderr, "  \"%s\"\n", window_win32::narrow(text).c_str());
+            }
+            ::PostMessageW(::GetDlgItem(box, script.endNow && asExpected ? IDYES : IDNO), BM_CLICK, 0, 0);
+        });
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, stepHungScript);
+        window.show(SW_SHOW);
+        window.cmd_Click();
+        ::KillTimer(nullptr, timer);
+        hungScript = nullptr;
+    }
+
+    std::wstring waitingText() const { return L"Ожидание ответа папки «" + hungFolder() + L"»…"; }
+    std::wstring questionText() const {
+        return L"Папка «" + hungFolder() +
+               L"» не отвечает. Закрыть программу, не дожидаясь её? Исходный и итоговый файлы останутся как были.";
+    }
+
+    std::wstring mounted_, control_, plain_, source_, result_;
+    window_core::LongRunTiming timing_;
+};
+
+TEST_P(HungFileStep, ClosingAsksToEndTheProgramWithoutTheFolder) {
+    const HungStepCase& step = GetParam();
+    if (step.endNow) {
+        // The program ends in the middle of the hung call: only its status
+        // comes back, and what it saw on the way, on its error output.
+        EXPECT_EXIT(
+            {
+                HungScript script;
+                runWithTheFolderHung(script);
+                // Not ended: the run went the ordinary way.
+                std::fputs("the program did not end at once\n", stderr);
+                std::exit(3);
+            },
+            ::testing::ExitedWithCode(0), "");
+        // Right after the end, the call the program made still hung.
+        EXPECT_TRUE(exists(control_ + L"hung"));
+        EXPECT_FALSE(exists(control_ + L"let go")) << "the hung call had returned before the program ended";
+    } else {
+        HungScript script;
+        runWithTheFolderHung(script);
+        ASSERT_EQ(script.stage, 2) << "the run ended before the close's question was answered";
+        ASSERT_EQ(boxesSeen.size(), 2u);
+        EXPECT_EQ(boxesSeen[0].text, questionText());
+        EXPECT_EQ(boxesSeen[1].text, L"Удаление прервано. В итоговый файл «" + result_ + L"» ничего не записано.");
+        EXPECT_FALSE(::IsWindow(window.handle())) << "the window stayed after the run's message";
+        EXPECT_NE(std::ranges::find(script.dialogTexts, waitingText()), script.dialogTexts.end());
+        if (step.cancelFirst) {
+            EXPECT_TRUE(script.stoppingShown);
+        }
+    }
+    writeFile(control_ + L"released", "");
+    for (int tries = 0; tries < 600 && !exists(control_ + L"let go"); ++tries) ::Sleep(100);
+    ::DeleteFileW((control_ + L"armed").c_str());
+    EXPECT_EQ(readFile(result_), "old\r\n");
+    EXPECT_EQ(readFile(source_), heldSource);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, HungFileStep,
+                         ::testing::Values(HungStepCase{"OpeningTheSourceCancelledThenDa", true, true, true},
+                                           HungStepCase{"TheResultsExistenceTestDa", false, false, true},
+                                           HungStepCase{"OpeningTheSourceCancelledThenNet", true, true, false},
+                                           HungStepCase{"TheResultsExistenceTestNet", false, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
