@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,16 +21,43 @@ const std::filesystem::path runOnceProgram = RUN_ONCE_PROGRAM;
 const std::filesystem::path callShimLibrary = CALL_SHIM_LIBRARY;
 constexpr const char* testUser = "udalenie-tester";
 
-// A copy of the tools that any user may run: the build folder may sit
-// under a folder closed to others.
+// Copies of the tools that any user may run: the build folder may sit under
+// a folder closed to others. Their folder is this process's own, made afresh
+// and writable by no one else: no other user can put a program of theirs in
+// a copy's place, and no other test run on the machine overwrites a copy
+// while it runs.
+class PublicTools {
+public:
+    PublicTools() = default;
+    PublicTools(const PublicTools&) = delete;
+    PublicTools& operator=(const PublicTools&) = delete;
+    ~PublicTools() {
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    }
+
+    std::filesystem::path copyOf(const std::filesystem::path& tool) {
+        if (folder_.empty()) {
+            std::string pattern = (std::filesystem::temp_directory_path() / "duplicates-test-tools-XXXXXX").string();
+            if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no folder for the tools' copies");
+            folder_ = pattern;
+            ::chmod(folder_.c_str(), 0755);
+        }
+        const std::filesystem::path copy = folder_ / tool.filename();
+        if (!std::filesystem::exists(copy)) {
+            std::filesystem::copy_file(tool, copy);
+            ::chmod(copy.c_str(), 0755);
+        }
+        return copy;
+    }
+
+private:
+    std::filesystem::path folder_;
+};
+
 std::filesystem::path publicCopy(const std::filesystem::path& tool) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "duplicates-test-tools";
-    std::filesystem::create_directories(folder);
-    ::chmod(folder.c_str(), 0755);
-    const std::filesystem::path copy = folder / tool.filename();
-    std::filesystem::copy_file(tool, copy, std::filesystem::copy_options::overwrite_existing);
-    ::chmod(copy.c_str(), 0755);
-    return copy;
+    static PublicTools tools;
+    return tools.copyOf(tool);
 }
 
 }  // namespace
