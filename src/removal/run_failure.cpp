@@ -80,7 +80,8 @@ std::string reasonText(FailureKind kind, const FailureDetails& details) {
     case FailureReason::SourceChanged:
     case FailureReason::SourceChangedResultEmptied:
     case FailureReason::FolderGone:
-    case FailureReason::ReplacedMeanwhile: return {};
+    case FailureReason::ReplacedMeanwhile:
+    case FailureReason::NotVerified: return {};
     }
     return {};
 }
@@ -161,6 +162,10 @@ std::string describe(FailureKind kind, const FailureDetails& details, const std:
             return "Итоговый файл " + file +
                    " во время работы удалила или заменила другая программа: под этим именем теперь не то, что "
                    "записано.";
+        if (details.reason == FailureReason::NotVerified)
+            return "Не удаётся проверить итоговый файл " + file +
+                   " после записи: " + systemErrorText(details.systemError) +
+                   ". Новые строки записаны под его именем, но убедиться, что файл на месте, не удалось.";
         if (details.reason == FailureReason::OldResultKept)
             return "Не удаётся записать итоговый файл " + file + ": " + reason + ". Итоговый файл не изменён.";
         if (details.reason == FailureReason::NoResultMade)
@@ -244,6 +249,10 @@ RunFailure resultFolderGone(const std::filesystem::path& result) {
 
 RunFailure resultReplacedMeanwhile(const std::filesystem::path& result) {
     return {FailureKind::WriteFailed, {result, 0, FailureReason::ReplacedMeanwhile, 0, {}, {}}};
+}
+
+RunFailure resultNotVerified(const std::filesystem::path& result, int systemError) {
+    return {FailureKind::WriteFailed, {result, 0, FailureReason::NotVerified, systemError, {}, {}}};
 }
 
 RunFailure sourceEmpty(const std::filesystem::path& source) {

@@ -41,6 +41,7 @@ enum class FailureReason {
     SourceChangedResultEmptied,  // the same, but the old result otherPath() had been emptied for room
     FolderGone,                  // the result's folder went away during the run
     ReplacedMeanwhile,           // another program removed or replaced the result during the run
+    NotVerified,                 // the system's error, looking for the result just put in place
     ForeignLink,                 // otherPath() is a symbolic link of owner()'s in a shared folder: not followed
     OldResultKept,               // the system's error, before anything took the old result's place
     NoResultMade,                // the system's error, before a new result took the name
@@ -116,6 +117,9 @@ RunFailure resultFolderGone(const std::filesystem::path& result);
 // The result's name no longer names the file this run wrote: another program
 // removed or replaced it meanwhile.
 RunFailure resultReplacedMeanwhile(const std::filesystem::path& result);
+// The new lines took the result's name, but the system failed to show the
+// file there when it was looked for.
+RunFailure resultNotVerified(const std::filesystem::path& result, int systemError);
 RunFailure sourceEmpty(const std::filesystem::path& source);
 // With no source (an empty path), a record's or the table's failure is told
 // without file and line.

@@ -366,10 +366,16 @@ void ResultFile::writeInPlace(std::uint64_t size) {
 void ResultFile::checkStillNamed(const system::FileIdentity& written) const {
     // By the path, not the open folder: a folder renamed meanwhile still
     // holds the file, but not where the user will look.
+    // Only a name that isn't there tells of another program; any other
+    // failure to look says nothing of what the name holds.
     system::FileStatus named;
-    if (system::statusOf(place_.path(), named)) {
+    if (const system::Error looked = system::statusOf(place_.path(), named)) {
+        if (looked.kind != system::ErrorKind::NotFound) throw resultNotVerified(path_, looked.code);
         system::FileStatus folder;
-        if (system::statusOf(place_.folderPath, folder)) throw resultFolderGone(path_);
+        if (const system::Error gone = system::statusOf(place_.folderPath, folder)) {
+            if (gone.kind != system::ErrorKind::NotFound) throw resultNotVerified(path_, gone.code);
+            throw resultFolderGone(path_);
+        }
         throw resultReplacedMeanwhile(path_);
     }
     if (!(named.identity == written)) throw resultReplacedMeanwhile(path_);

@@ -240,6 +240,10 @@ protected:
         if (says("неполон")) {
             EXPECT_NE(now, before) << when << ": " << end.text << " but it is as it was";
         }
+        // No other program touches the folder here: a failed call is never
+        // told as its doing.
+        EXPECT_FALSE(says("папки больше нет")) << when << ": " << end.text;
+        EXPECT_FALSE(says("удалила или заменила другая программа")) << when << ": " << end.text;
     }
 
     TempFolder folder;
