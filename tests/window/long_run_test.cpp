@@ -723,7 +723,9 @@ private slots:
         server.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(HANGING_MOUNT), data, mounted, control});
         const auto unmount = qScopeGuard([&] {
             QFile(control + QStringLiteral("/released")).open(QIODevice::WriteOnly);
-            QProcess::execute(QStringLiteral("umount"), {mounted});
+            // Lazily where a thread of the window still holds the folder: never left mounted.
+            if (QProcess::execute(QStringLiteral("umount"), {mounted}) != 0)
+                QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mounted});
             if (!server.waitForFinished(10000)) server.kill();
         });
         for (int tries = 0; tries < 100 && !QFile::exists(mounted + QStringLiteral("/ddd.txt")); ++tries) {

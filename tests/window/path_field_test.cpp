@@ -443,7 +443,9 @@ private slots:
         server.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(HANGING_MOUNT), data, mounted, control});
         const auto unmount = qScopeGuard([&] {
             QFile(control + QStringLiteral("/released")).open(QIODevice::WriteOnly);
-            QProcess::execute(QStringLiteral("umount"), {mounted});
+            // Lazily where a thread of the window still holds the folder: never left mounted.
+            if (QProcess::execute(QStringLiteral("umount"), {mounted}) != 0)
+                QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mounted});
             if (!server.waitForFinished(10000)) server.kill();
         });
         for (int tries = 0; tries < 100 && !QFile::exists(mounted + "/share/ddd.txt"); ++tries) {
@@ -500,7 +502,9 @@ private slots:
         server.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         server.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(WATCHED_MOUNT), data, mounted, log});
         const auto unmount = qScopeGuard([&] {
-            QProcess::execute(QStringLiteral("umount"), {mounted});
+            // Lazily where a thread of the window still holds the folder: never left mounted.
+            if (QProcess::execute(QStringLiteral("umount"), {mounted}) != 0)
+                QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mounted});
             if (!server.waitForFinished(10000)) server.kill();
         });
         for (int tries = 0; tries < 100 && !QFile::exists(mounted + "/ddd.txt"); ++tries) {

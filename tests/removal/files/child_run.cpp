@@ -128,6 +128,7 @@ ChildRun::ChildRun(const std::filesystem::path& source, const std::filesystem::p
 
 ChildRun::~ChildRun() {
     if (pid_ > 0 && !exited_ && !killed_) {
+        if (runPid_ > 0) ::kill(runPid_, SIGKILL);
         ::kill(pid_, SIGKILL);
         ::kill(pid_, SIGCONT);
         ::waitpid(pid_, nullptr, 0);
@@ -146,7 +147,11 @@ bool ChildRun::waitForPause() {
             line += byte;
             continue;
         }
-        if (line.rfind("paused", 0) == 0) return true;
+        if (line.rfind("paused", 0) == 0) {
+            const std::size_t at = line.rfind("(pid ");
+            if (at != std::string::npos) runPid_ = static_cast<pid_t>(std::atol(line.c_str() + at + 5));
+            return true;
+        }
         line.clear();
     }
     return false;
@@ -184,7 +189,11 @@ void ChildRun::continueStopped() {
     ::kill(pid_, SIGCONT);
 }
 
-void ChildRun::kill() { ::kill(pid_, SIGKILL); }
+// The run itself too: killing runuser alone would leave its child running.
+void ChildRun::kill() {
+    if (runPid_ > 0) ::kill(runPid_, SIGKILL);
+    ::kill(pid_, SIGKILL);
+}
 
 std::string ChildRun::errors() const {
     std::ifstream in(errorsFile_, std::ios::binary);

@@ -34,7 +34,8 @@ public:
     // Waits until the run ends or stops (the shim's stop).
     void wait();
     void continueStopped();
-    // Kills it at once (SIGKILL), wherever it is.
+    // Kills it at once (SIGKILL), wherever it is; run as another user, only
+    // once a pause has told the run's own process.
     void kill();
 
     bool succeeded() const { return exited_ && code_ == 0; }
@@ -48,6 +49,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    pid_t runPid_ = -1;  // the run's own process, as its pause told (runuser's child)
     int input_ = -1;
     int output_ = -1;
     std::filesystem::path errorsFile_;

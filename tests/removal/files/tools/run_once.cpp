@@ -4,7 +4,8 @@
 //
 //   run_once SOURCE RESULT [--pause-before-create] [--pause-before-filter] [--pause-at-half]
 //
-// A pause waits for a line on standard input; at half the source, the line
+// A pause says the run's process number and waits for a line on standard
+// input; at half the source, the line
 // "stop" asks the run to stop there, as Отмена does. Prints "ok N" on
 // success, or the failure's title and description on standard error and
 // exits with 1; a stopped run exits with 3 where the result was left as it
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 
 #include "removal/filter_run.h"
 #include "removal/run_failure.h"
@@ -21,7 +23,7 @@ namespace {
 
 void pauseIf(bool wanted, const char* step) {
     if (!wanted) return;
-    std::cout << "paused " << step << std::endl;
+    std::cout << "paused " << step << " (pid " << ::getpid() << ")" << std::endl;
     std::string line;
     std::getline(std::cin, line);
 }
@@ -32,7 +34,7 @@ public:
     bool blockRead(std::uint64_t bytesConsumed, std::uint64_t sourceSize) override {
         if (paused_ || bytesConsumed < sourceSize / 2) return true;
         paused_ = true;
-        std::cout << "paused at half" << std::endl;
+        std::cout << "paused at half (pid " << ::getpid() << ")" << std::endl;
         std::string line;
         std::getline(std::cin, line);
         return line != "stop";
