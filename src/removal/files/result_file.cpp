@@ -163,7 +163,7 @@ void ResultFile::writeAll(const char* data, std::size_t size) {
     // handed in while it travels (those before another failure) can't go
     // either, and saying so twice would tell nothing new.
     if (writeFailed_) return;
-    if (holdingBack_) {
+    if (!heldBack_.empty()) {
         if (heldBack_.size() + size <= heldBackLimit) {
             heldBack_.append(data, size);
             return;
@@ -172,18 +172,15 @@ void ResultFile::writeAll(const char* data, std::size_t size) {
         writeHeldBack();
     }
     std::size_t written = 0;
-    system::Error error = system::writeAll(pending_, data, size, written);
-    written_ += written;
+    system::Error error = writePending(data, size, written);
     if (error.kind == system::ErrorKind::NoRoom && mayMakeRoom()) {
         if (size - written <= heldBackLimit) {
-            holdingBack_ = true;
             heldBack_.assign(data + written, size - written);
             return;
         }
         if (makeRoom()) {
             const std::size_t before = written;
-            error = system::writeAll(pending_, data + before, size - before, written);
-            written_ += written;
+            error = writePending(data + before, size - before, written);
         }
     }
     if (!error) return;
@@ -194,6 +191,13 @@ void ResultFile::writeAll(const char* data, std::size_t size) {
         throw temporaryNotWritable(path_, pendingFolder_, error.code);
     }
     throw writeFailed(path_, error.code);
+}
+
+// The lines' temporary file takes `size` bytes, or as many as it can.
+system::Error ResultFile::writePending(const char* data, std::size_t size, std::size_t& written) {
+    const system::Error error = system::writeAll(pending_, data, size, written);
+    written_ += written;
+    return error;
 }
 
 // Whether emptying the old result could make room for the new lines.
@@ -219,13 +223,11 @@ bool ResultFile::makeRoom() {
 // The lines that waited for room: the old result is emptied for them now,
 // once they are all in hand (or more than memory should keep).
 void ResultFile::writeHeldBack() {
-    holdingBack_ = false;
     std::string held;
     held.swap(heldBack_);
     (void)makeRoom();
     std::size_t written = 0;
-    const system::Error error = system::writeAll(pending_, held.data(), held.size(), written);
-    written_ += written;
+    const system::Error error = writePending(held.data(), held.size(), written);
     if (!error) return;
     writeFailed_ = true;
     throw writeFailed(path_, error.code);
@@ -254,7 +256,7 @@ void ResultFile::commit() {
     // The lines that waited for room go in now; where they don't fit, those
     // that did are put in place all the same, and then the failure is told.
     std::exception_ptr heldBackFailed;
-    if (holdingBack_) {
+    if (!heldBack_.empty()) {
         try {
             writeHeldBack();
         } catch (const RunFailure&) {

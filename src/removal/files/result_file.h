@@ -67,6 +67,7 @@ private:
     bool mayMakeRoom() const;
     bool makeRoom();
     void writeHeldBack();
+    system::Error writePending(const char* data, std::size_t size, std::size_t& written);
     void checkNotTheSource();
     void putInPlace(std::uint64_t size);
     void replace(std::uint64_t size);
@@ -91,7 +92,6 @@ private:
     bool createdHere_ = false;
     bool identityReliable_ = true;
     bool oldEmptied_ = false;
-    bool holdingBack_ = false;
     std::string heldBack_;  // lines that wait for the old result's room
     bool writeFailed_ = false;
     bool untouchable_ = false;  // failed before the result was touched
