@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "removal/record_file/record_format.h"
 
@@ -105,6 +106,22 @@ system::Error copyBytes(system::File& from, system::File& to, std::uint64_t size
     return error;
 }
 
+// Memory for reads past the cache, which want it aligned; empty when
+// there is none.
+class AlignedBytes {
+public:
+    explicit AlignedBytes(std::size_t size) noexcept
+        : bytes_(new (std::align_val_t{system::uncachedAlignment}, std::nothrow) char[size]) {}
+    ~AlignedBytes() { ::operator delete[](bytes_, std::align_val_t{system::uncachedAlignment}); }
+    AlignedBytes(const AlignedBytes&) = delete;
+    AlignedBytes& operator=(const AlignedBytes&) = delete;
+    explicit operator bool() const noexcept { return bytes_ != nullptr; }
+    char* get() const noexcept { return bytes_; }
+
+private:
+    char* bytes_;
+};
+
 }  // namespace
 
 system::Error moveBytes(system::File& from, system::File& to, std::uint64_t size,
@@ -132,17 +149,21 @@ Likeness compareWithSource(const system::File& source, const system::File& resul
     system::FileStatus sourceStatus;
     system::FileStatus resultStatus;
     if (system::statusOf(source, sourceStatus) || system::statusOf(result, resultStatus)) return Likeness::Unknown;
-    // Fresh bytes, not what a caching mount kept from before a change.
-    system::forgetCachedBytes(source);
-    system::forgetCachedBytes(result);
-    const std::unique_ptr<char[]> buffers(new (std::nothrow) char[2 * chunkSize]);
+    // Fresh bytes, not what a caching mount kept from before a change; where
+    // they can't be had, nothing is proved.
+    system::File sourceBytes;
+    system::File resultBytes;
+    if (system::openUncached(source, sourceBytes) || system::openUncached(result, resultBytes))
+        return Likeness::Unknown;
+    const AlignedBytes buffers(2 * chunkSize);
     if (!buffers) return Likeness::Unknown;
     char* const a = buffers.get();
     char* const b = buffers.get() + chunkSize;
     for (std::uint64_t offset = 0;;) {
         std::size_t gotA = 0;
         std::size_t gotB = 0;
-        if (system::readAt(source, offset, a, chunkSize, gotA) || system::readAt(result, offset, b, chunkSize, gotB))
+        if (system::readAt(sourceBytes, offset, a, chunkSize, gotA) ||
+            system::readAt(resultBytes, offset, b, chunkSize, gotB))
             return Likeness::Unknown;
         const std::size_t common = std::min(gotA, gotB);
         if (std::memcmp(a, b, common) != 0) return Likeness::Different;
@@ -155,6 +176,9 @@ Likeness compareWithSource(const system::File& source, const system::File& resul
                 return Likeness::Different;
             return Likeness::Unknown;
         }
+        // Both ended within this chunk: the next read would start at an
+        // offset that reads past the cache don't take.
+        if (gotA < chunkSize) return Likeness::Same;
         offset += gotA;
     }
 }

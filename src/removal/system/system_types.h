@@ -4,6 +4,7 @@
 // errors, open files and their status, the result's place. The calls that
 // make and take them are declared in system_calls.inc.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -31,6 +32,10 @@ struct Error {
     explicit operator bool() const noexcept { return kind != ErrorKind::None; }
     friend bool operator==(const Error&, const Error&) = default;
 };
+
+// What reads past the system's cache ask of their buffers, offsets and
+// lengths (openUncached): a page, which every disk's sector divides.
+constexpr std::size_t uncachedAlignment = 4096;
 
 enum class FileKind { Regular, Folder, Pipe, Socket, CharacterDevice, BlockDevice, Other };
 

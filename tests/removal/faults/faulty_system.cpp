@@ -96,8 +96,8 @@ Error readAt(const File& file, std::uint64_t offset, char* buffer, std::size_t c
     got = 0;
     return counted("readAt", [&] { return real_readAt(file, offset, buffer, capacity, got); });
 }
-void forgetCachedBytes(const File& file) noexcept {
-    countedVoid("forgetCachedBytes", [&] { real_forgetCachedBytes(file); });
+Error openUncached(const File& file, File& uncached) {
+    return counted("openUncached", [&] { return real_openUncached(file, uncached); });
 }
 bool bytesInMemory(const File& file, std::uint64_t size) noexcept {
     return countedBool("bytesInMemory", [&] { return real_bytesInMemory(file, size); });

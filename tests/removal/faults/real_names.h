@@ -45,7 +45,7 @@
 #define adviseSequential SEAM_NAME(adviseSequential)
 #define readSome SEAM_NAME(readSome)
 #define readAt SEAM_NAME(readAt)
-#define forgetCachedBytes SEAM_NAME(forgetCachedBytes)
+#define openUncached SEAM_NAME(openUncached)
 #define bytesInMemory SEAM_NAME(bytesInMemory)
 #define openForWriting SEAM_NAME(openForWriting)
 #define lockExclusively SEAM_NAME(lockExclusively)

@@ -10,7 +10,10 @@
 
 #include <fstream>
 #include <memory>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "child_run.h"
@@ -110,11 +113,68 @@ INSTANTIATE_TEST_SUITE_P(
                       AliasCase{"NoReadPermission", true, unreadableBindfs, "bindfs", nothingMeanwhile, sameFile}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Another program that maps a file and reads each of its pages, until it
+// goes: the kernel keeps pages that are mapped, whatever it is told to forget.
+class MappedFile {
+public:
+    explicit MappedFile(const std::filesystem::path& path) {
+        int ready[2];
+        int done[2];
+        if (::pipe(ready) != 0 || ::pipe(done) != 0) return;
+        pid_t child = ::fork();
+        if (child == 0) {
+            ::close(ready[0]);
+            ::close(done[1]);
+            char answer = 'n';
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            struct stat status {};
+            void* pages = fd < 0 || ::fstat(fd, &status) != 0
+                              ? MAP_FAILED
+                              : ::mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ, MAP_SHARED, fd, 0);
+            if (pages != MAP_FAILED) {
+                volatile char sum = 0;
+                for (off_t at = 0; at < status.st_size; at += 4096) sum = sum + static_cast<const char*>(pages)[at];
+                answer = 'y';
+            }
+            (void)!::write(ready[1], &answer, 1);
+            (void)!::read(done[0], &answer, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(done[0]);
+        char answer = 'n';
+        mapped_ = child > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+        ::close(ready[0]);
+        child_ = child;
+        done_ = done[1];
+    }
+    ~MappedFile() {
+        ::close(done_);
+        if (child_ > 0) ::waitpid(child_, nullptr, 0);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    bool mapped() const { return mapped_; }
+
+private:
+    pid_t child_ = -1;
+    int done_ = -1;
+    bool mapped_ = false;
+};
+
+struct CacheCase {
+    const char* name;
+    bool mappedMeanwhile;
+};
+
+class CachedAlias : public ::testing::TestWithParam<CacheCase> {};
+
 // A mirror that keeps the file's bytes cached (bindfs -o kernel_cache)
 // still shows bytes that the source has since lost: the comparison must
 // read past that cache, or it takes the source for another file and
-// replaces it.
-TEST(CachedAlias, IsReadPastItsCacheAndTakenForTheSource) {
+// replaces it. Pages another program maps stay in the cache whatever the
+// run asks.
+TEST_P(CachedAlias, IsReadPastItsCacheAndTakenForTheSource) {
     if (!removal_tests::childRunsPossible()) GTEST_SKIP() << "run_once is not at hand";
     TempFolder folder;
     const std::filesystem::path real = folder / "real";
@@ -126,7 +186,12 @@ TEST(CachedAlias, IsReadPastItsCacheAndTakenForTheSource) {
     FuseMount mount(real, mirror, "bindfs", "bindfs -o kernel_cache " + real.string() + " " + mirror.string());
     if (!mount.mounted()) GTEST_SKIP() << mount.whyNot();
     ASSERT_EQ(readFile(mirror / "ddd.txt"), source);  // now in the mirror's cache
-    source[3] = 'w';                                  // the same size: nothing tells the cache it is old
+    std::unique_ptr<MappedFile> mapping;
+    if (GetParam().mappedMeanwhile) {
+        mapping = std::make_unique<MappedFile>(mirror / "ddd.txt");
+        ASSERT_TRUE(mapping->mapped());
+    }
+    source[3] = 'w';  // the same size: nothing tells the cache it is old
     writeFile(real / "ddd.txt", source);
 
     ChildRun run(real / "ddd.txt", mirror / "ddd.txt", ChildOptions{});
@@ -136,6 +201,10 @@ TEST(CachedAlias, IsReadPastItsCacheAndTakenForTheSource) {
     EXPECT_NE(run.errors().find(sameFile), std::string::npos) << run.errors();
     EXPECT_EQ(readFile(real / "ddd.txt"), source) << "the source was replaced";
 }
+
+INSTANTIATE_TEST_SUITE_P(Fuse, CachedAlias,
+                         ::testing::Values(CacheCase{"Cached", false}, CacheCase{"MappedByAnotherProgram", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The comparison itself, on plain files: only a differing byte proves the
 // result another file; the source's start alone proves nothing.

@@ -54,6 +54,12 @@ bool sampledPagesResident(const File& file, std::uint64_t size) noexcept {
     return resident;
 }
 
+// A file system whose files live in memory only: nothing lies past its cache.
+bool inMemoryFileSystem(const File& file) noexcept {
+    struct statfs where {};
+    return ::fstatfs(fdOf(file), &where) == 0 && (where.f_type == TMPFS_MAGIC || where.f_type == RAMFS_MAGIC);
+}
+
 }  // namespace
 
 Error File::close() noexcept {
@@ -104,13 +110,21 @@ Error readAt(const File& file, std::uint64_t offset, char* buffer, std::size_t c
     return {};
 }
 
-void forgetCachedBytes(const File& file) noexcept { (void)::posix_fadvise(fdOf(file), 0, 0, POSIX_FADV_DONTNEED); }
+Error openUncached(const File& file, File& uncached) {
+    struct stat status {};
+    if (::fstat(fdOf(file), &status) != 0) return lastError();
+    if (!S_ISREG(status.st_mode)) return errorOfKind(ErrorKind::Unsupported);
+    // The open file itself, not its name, which may lead elsewhere by now.
+    // Telling the cache to forget is not enough: it keeps mapped pages.
+    const std::string self = "/proc/self/fd/" + std::to_string(fdOf(file));
+    int fd = ::open(self.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
+    if (fd < 0 && errno == EINVAL && inMemoryFileSystem(file)) fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+    return openInto(uncached, fd);
+}
 
 bool bytesInMemory(const File& file, std::uint64_t size) noexcept {
     // A file system in memory has nothing else; it can't say so per read.
-    struct statfs where {};
-    if (::fstatfs(fdOf(file), &where) == 0 && (where.f_type == TMPFS_MAGIC || where.f_type == RAMFS_MAGIC))
-        return true;
+    if (inMemoryFileSystem(file)) return true;
     // A byte every 1/64 of the file, each read only if it needs no device:
     // a read that would wait fails with EAGAIN instead.
     for (std::uint64_t k = 0; k < inMemorySamples; ++k) {

@@ -285,8 +285,13 @@ bool bytesInMemory(const File& file, std::uint64_t size) noexcept {
     return true;
 }
 
-// Reads of a file here come through the system's own cache, which it keeps true.
-void forgetCachedBytes(const File&) noexcept {}
+// A second handle through the system's own cache: it keeps that cache true
+// for every handle of a file, on shares too, so nothing stale lies in it.
+Error openUncached(const File& file, File& uncached) {
+    const HANDLE reopened =
+        ::ReOpenFile(openFileOf(file).handle, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+    return windows::adopt(reopened, uncached);
+}
 
 // The result was opened without write sharing: it is this program's alone already.
 Error lockExclusively(File&) noexcept { return {}; }
