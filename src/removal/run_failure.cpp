@@ -188,6 +188,15 @@ std::string describe(const std::exception_ptr& failure) {
     return "Неизвестный сбой.";
 }
 
+bool sameFailure(const RunFailure& failure, const std::exception_ptr& other) {
+    try {
+        std::rethrow_exception(other);
+    } catch (const RunFailure& raised) {
+        return raised.kind() == failure.kind() && std::string(raised.what()) == failure.what();
+    } catch (...) {}
+    return false;
+}
+
 }  // namespace
 
 RunFailure::RunFailure(FailureKind kind, const FailureDetails& details)
@@ -281,6 +290,8 @@ RunFailure writeFailedBeforeThePlace(const std::filesystem::path& result, int sy
 }
 
 RunFailure writeFailedAfter(const RunFailure& writeFailure, const std::exception_ptr& firstFailure) {
+    // The same failure met again (a full disk, say) is told once.
+    if (sameFailure(writeFailure, firstFailure)) return writeFailure;
     return RunFailure(writeFailure, firstFailure);
 }
 

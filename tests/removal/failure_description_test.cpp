@@ -135,6 +135,11 @@ TEST(FailureFields, KeepReasonAndSystemError) {
     EXPECT_EQ(later.path(), "/d/r.txt");
     EXPECT_EQ(later.systemError(), ENOSPC);
     EXPECT_NE(std::string(later.what()).find("В записи WP мало полей. Строка 9"), std::string::npos) << later.what();
+
+    // The same failure met again, as a full disk is, is told once.
+    const RunFailure again = removal::writeFailedAfter(
+        removal::writeFailed("/d/r.txt", ENOSPC), std::make_exception_ptr(removal::writeFailed("/d/r.txt", ENOSPC)));
+    EXPECT_EQ(std::string(again.what()), removal::writeFailed("/d/r.txt", ENOSPC).what());
 }
 
 bool isUtf8(const std::string& text) {

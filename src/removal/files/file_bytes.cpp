@@ -16,6 +16,8 @@ constexpr std::size_t moveChunkSize = std::size_t{1} << 20;
 // Blocks are freed whole or not at all: pieces of `from` are freed in units
 // that every file system's block divides.
 constexpr std::uint64_t freeUnit = 64 * 1024;
+// As much as a result keeps in memory while it waits for room.
+constexpr std::uint64_t restInMemoryLimit = std::uint64_t{64} << 20;
 
 // Where the whole lines among the bytes written so far end. A line holds no
 // carriage return, and each one written is followed by a line feed.
@@ -61,10 +63,37 @@ system::Error readExactly(const system::File& file, char* buffer, std::size_t si
     return got == size ? system::Error{} : system::errorOfKind(system::ErrorKind::Other);
 }
 
+// Where freeing part of a file frees nothing (btrfs frees an extent only
+// once no byte of it is left), emptying `from` whole does: what is left of
+// it to copy, bytes `moved` to `tailStart`, waits in memory meanwhile, if
+// memory takes it; so does the tail. `error` is the copy's failure so far.
+system::Error copyRestThroughMemory(system::File& from, system::File& to, std::uint64_t& moved, std::uint64_t tailStart,
+                                    const char* tail, std::size_t tailSize, LineEnds& lineEnds,
+                                    system::Error error) noexcept {
+    const std::uint64_t rest = tailStart > moved ? tailStart - moved : 0;
+    if (rest > restInMemoryLimit) return error;
+    const std::unique_ptr<char[]> restBytes(new (std::nothrow) char[static_cast<std::size_t>(rest)]);
+    if (!restBytes) return error;
+    if (rest > 0 && readExactly(from, restBytes.get(), static_cast<std::size_t>(rest), moved)) return error;
+    if (system::truncate(from, 0)) return error;
+    std::size_t written = 0;
+    if (rest > 0) {
+        error = writeAt(to, restBytes.get(), static_cast<std::size_t>(rest), moved, lineEnds, written);
+        moved += written;
+        if (error) return error;
+    }
+    const auto tailDone = static_cast<std::size_t>(moved - tailStart);
+    error = writeAt(to, tail + tailDone, tailSize - tailDone, moved, lineEnds, written);
+    moved += written;
+    return error;
+}
+
 // Copies bytes `moved` to `size` of `from` over the same bytes of `to`,
 // freeing `from`'s blocks behind the copy; `moved` tells how far it came.
+// Where the disk is full all the same and `from` may be emptied before the
+// end, it is.
 system::Error copyBytes(system::File& from, system::File& to, std::uint64_t size, std::uint64_t& moved,
-                        std::uint64_t& wholeLinesMoved) noexcept {
+                        std::uint64_t& wholeLinesMoved, bool mayEmptyFrom) noexcept {
     if (moved >= size) return {};
     const std::unique_ptr<char[]> buffers(new (std::nothrow) char[2 * moveChunkSize]);
     if (!buffers) return system::errorOfKind(system::ErrorKind::OutOfMemory);
@@ -102,6 +131,8 @@ system::Error copyBytes(system::File& from, system::File& to, std::uint64_t size
         }
         moved += done;
     }
+    if (error.kind == system::ErrorKind::NoRoom && mayEmptyFrom)
+        error = copyRestThroughMemory(from, to, moved, tailStart, tail, tailSize, lineEnds, error);
     wholeLinesMoved = lineEnds.end();
     return error;
 }
@@ -124,23 +155,23 @@ private:
 
 }  // namespace
 
-system::Error moveBytes(system::File& from, system::File& to, std::uint64_t size,
-                        std::uint64_t& wholeLinesMoved) noexcept {
-    wholeLinesMoved = 0;
+system::Error moveBytes(system::File& from, system::File& to, std::uint64_t size, MovedBytes& done) noexcept {
+    done = {};
     // Where the blocks can be shared the bytes need no room at all: on a
     // copy-on-write file system writing over a byte takes a fresh block, and
     // freeing part of `from` frees nothing while the rest of its extent
     // lives, so the copy below could not go on a full disk.
     std::uint64_t shared = 0;
     if (system::shareBlocks(from, to, size, shared)) shared = 0;
-    std::uint64_t moved = shared;
-    const system::Error error = copyBytes(from, to, size, moved, wholeLinesMoved);
+    done.bytes = shared;
+    // `from` stays whole where the shared bytes' lines may yet be read in it.
+    const system::Error error = copyBytes(from, to, size, done.bytes, done.wholeLines, shared == 0);
     // A line that ends in the shared bytes, or whose line feed alone
     // follows them, was not seen by the copy. Read from `from`, whose shared
     // bytes the copy left alone: the result may be one this user can't read.
-    if (shared > 0 && wholeLinesMoved == 0) {
+    if (shared > 0 && done.wholeLines == 0) {
         std::uint64_t end = 0;
-        if (!wholeLinesEnd(from, std::min(moved, shared + 1), end)) wholeLinesMoved = end;
+        if (!wholeLinesEnd(from, std::min(done.bytes, shared + 1), end)) done.wholeLines = end;
     }
     return error;
 }

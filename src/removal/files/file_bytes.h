@@ -8,17 +8,23 @@ namespace removal {
 
 // Byte work on open files by position, leaving the files' own positions alone.
 
+// How far a move came: the bytes of `to` written over (from its start), and
+// where the last whole line (ended by carriage return and line feed) among
+// them ends.
+struct MovedBytes {
+    std::uint64_t bytes = 0;
+    std::uint64_t wholeLines = 0;
+};
+
 // Moves bytes 0 to `size` of `from`, a temporary file, over the same bytes of
 // `to`: by sharing `from`'s blocks where the file system can (copy on write),
 // which needs no room, else by copying, freeing the blocks of `from` behind
 // the copy where its file system can: on a full disk the move then needs
-// little more room than `from` already takes.
+// little more room than `from` already takes. Where that frees nothing in
+// time, the rest waits in memory (up to 64 MiB) while `from` is emptied.
 // A write that the disk takes only in part frees what of `from` it took and
-// goes on. `wholeLinesMoved` tells where the last whole line (ended by
-// carriage return and line feed) that reached `to` ends. Bytes of `from` may
-// be gone afterwards, whatever the outcome.
-system::Error moveBytes(system::File& from, system::File& to, std::uint64_t size,
-                        std::uint64_t& wholeLinesMoved) noexcept;
+// goes on. Bytes of `from` may be gone afterwards, whatever the outcome.
+system::Error moveBytes(system::File& from, system::File& to, std::uint64_t size, MovedBytes& done) noexcept;
 
 // What the bytes of a result tell about whether it is the source seen under
 // another identity. Only a byte that differs proves two files apart: sizes

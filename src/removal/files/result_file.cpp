@@ -341,14 +341,17 @@ void ResultFile::writeInPlace(std::uint64_t size) {
     // whole, where one after the copy would leave the new lines followed by
     // old ones. The move then needs no room beyond the bytes it writes over,
     // and none at all where it can share the temporary file's blocks.
-    if (!oldEmptied_ && oldStatus_.size > size) {
+    const bool tailCut = !oldEmptied_ && oldStatus_.size > size;
+    if (tailCut) {
         if (const system::Error error = system::truncate(file_, size))
             throw writeFailedBeforeThePlace(path_, error.code, true);
     }
-    std::uint64_t wholeLinesMoved = 0;
-    if (const system::Error error = moveBytes(pending_, file_, size, wholeLinesMoved)) {
+    MovedBytes moved;
+    if (const system::Error error = moveBytes(pending_, file_, size, moved)) {
+        // Not a byte of the old result was written over: it stays as it was.
+        if (moved.bytes == 0 && !tailCut) failWriting(error);
         // Keep what fitted, up to its last whole line, and say so.
-        (void)system::truncate(file_, wholeLinesMoved);
+        (void)system::truncate(file_, moved.wholeLines);
         (void)system::sync(file_);
         throw writeFailed(path_, error.code);
     }

@@ -87,12 +87,12 @@ TEST_P(MoveBytes, PutsTheLinesOverTheResultsFirstBytes) {
     writeFile(folder / "lines", test.lines);
     writeFile(folder / "result", test.old);
     system::File from = opened(folder / "lines");
-    std::uint64_t wholeLinesMoved = 0;
+    removal::MovedBytes moved;
     {
         system::File to = opened(folder / "result");
-        EXPECT_FALSE(removal::moveBytes(from, to, test.lines.size(), wholeLinesMoved));
+        EXPECT_FALSE(removal::moveBytes(from, to, test.lines.size(), moved));
     }
-    EXPECT_EQ(wholeLinesMoved, test.wholeLinesMoved);
+    EXPECT_EQ(moved.wholeLines, test.wholeLinesMoved);
     const std::string after = readFile(folder / "result");
     EXPECT_EQ(after.substr(0, test.lines.size()), test.lines);
     if (test.old.size() > test.lines.size()) {

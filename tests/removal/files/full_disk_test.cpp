@@ -55,6 +55,28 @@ protected:
         return *child;
     }
 
+    void expectASecondNameKeepsTheLinesThatFit(bool newFilesShareNoBlocks) {
+        const removal_tests::SourceAndResult lines = removal_tests::withDuplicates(10000, 1000);
+        writeSource(lines.source);
+        writeOwned(result, "H\r\n" + removal_tests::distinctRecords(1000, 1000, 'o'));
+        const std::filesystem::path second = disk->root() / "second_name.txt";
+        std::filesystem::create_hard_link(result, second);
+        if (newFilesShareNoBlocks) {
+            ASSERT_TRUE(removal_tests::shell("chattr +C " + disk->root().string()));
+        }
+        disk->fillLeaving(3 * mebibyte, user);
+
+        ChildRun& done = run();
+
+        EXPECT_TRUE(done.failed()) << done.errors();
+        EXPECT_NE(done.errors().find("Итоговый файл не записывается"), std::string::npos) << done.errors();
+        const std::string kept = readFile(result);
+        EXPECT_GT(kept.size(), mebibyte) << "the lines that fitted were lost: " << done.errors();
+        EXPECT_TRUE(removal_tests::isWholeLinesPrefix(kept, lines.result)) << kept.size() << " bytes";
+        EXPECT_EQ(readFile(second), kept);
+        EXPECT_EQ(readFile(folder / "ddd.txt"), lines.source);
+    }
+
     TempFolder folder;
     std::optional<LoopDisk> disk;
     std::string user;
@@ -98,24 +120,15 @@ TEST_P(FullDisk, OverwritesALargerOldResultWhereEmptyingItWouldMakeRoom) {
 // A result with a second name is written in place: on a disk with less room
 // than the new lines, every whole line that fits ends up under both names,
 // never an emptied file.
-TEST_P(FullDisk, AResultWithASecondNameKeepsTheLinesThatFit) {
-    const removal_tests::SourceAndResult lines = removal_tests::withDuplicates(10000, 1000);
-    writeSource(lines.source);
-    writeOwned(result, "H\r\n" + removal_tests::distinctRecords(1000, 1000, 'o'));
-    const std::filesystem::path second = disk->root() / "second_name.txt";
-    std::filesystem::create_hard_link(result, second);
-    disk->fillLeaving(3 * mebibyte, user);
+TEST_P(FullDisk, AResultWithASecondNameKeepsTheLinesThatFit) { expectASecondNameKeepsTheLinesThatFit(false); }
 
-    ChildRun& done = run();
+// On btrfs a folder marked for no copy-on-write (chattr +C) gives new files
+// that can't share blocks with an older result: the new lines are copied
+// over the old ones, and cutting back to the last whole line that fitted
+// rewrites a block on a disk that is full.
+class UnsharedBlocks : public FullDisk {};
 
-    EXPECT_TRUE(done.failed()) << done.errors();
-    EXPECT_NE(done.errors().find("Итоговый файл не записывается"), std::string::npos) << done.errors();
-    const std::string kept = readFile(result);
-    EXPECT_GT(kept.size(), mebibyte) << "the lines that fitted were lost";
-    EXPECT_TRUE(removal_tests::isWholeLinesPrefix(kept, lines.result)) << kept.size() << " bytes";
-    EXPECT_EQ(readFile(second), kept);
-    EXPECT_EQ(readFile(folder / "ddd.txt"), lines.source);
-}
+TEST_P(UnsharedBlocks, AResultWithASecondNameKeepsTheLinesThatFit) { expectASecondNameKeepsTheLinesThatFit(true); }
 
 // The old result emptied for room, and then the source found changed at the
 // end: the result can't be what it was, so it keeps the lines written and
@@ -202,6 +215,11 @@ TEST_P(FilledHalfway, GoingOnMakesTheWholeResult) {
     EXPECT_TRUE(paused.succeeded()) << paused.errors();
     EXPECT_TRUE(readFile(result) == lines.result) << readFile(result).size() << " bytes";
 }
+
+INSTANTIATE_TEST_SUITE_P(Disks, UnsharedBlocks,
+                         ::testing::Values(DiskCase{"BtrfsAsRoot", "btrfs", 256, true},
+                                           DiskCase{"BtrfsAsUser", "btrfs", 256, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Disks, FilledHalfway,
                          ::testing::Values(DiskCase{"TmpfsAsUser", "tmpfs", 16, false},

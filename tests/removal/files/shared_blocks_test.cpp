@@ -95,10 +95,10 @@ TEST_P(SharedBlocks, PutTheLinesOverTheResultsFirstBytes) {
     ASSERT_FALSE(system::openForWriting(mounted.root() / "lines", from));
     ASSERT_FALSE(system::openForWriting(mounted.root() / "result", to));
 
-    std::uint64_t wholeLinesMoved = 0;
-    EXPECT_FALSE(removal::moveBytes(from, to, test.size, wholeLinesMoved));
+    removal::MovedBytes moved;
+    EXPECT_FALSE(removal::moveBytes(from, to, test.size, moved));
 
-    EXPECT_EQ(wholeLinesMoved, test.wholeLinesMoved);
+    EXPECT_EQ(moved.wholeLines, test.wholeLinesMoved);
     EXPECT_TRUE(firstBlockShared(mounted.root() / "result")) << "the bytes were copied, not shared";
     to.closeQuietly();
     from.closeQuietly();
