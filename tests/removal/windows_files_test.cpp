@@ -14,6 +14,7 @@
 #include "removal/system/system.h"
 #include "support/command_outcome.h"
 #include "support/fake_view.h"
+#include "support/other_handle.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -21,6 +22,7 @@ namespace {
 using removal::Answer;
 using removal::FailureKind;
 using testing_support::FakeView;
+using testing_support::OtherHandle;
 using testing_support::readFile;
 using testing_support::runCatchingFailure;
 using testing_support::sampleResult;
@@ -29,22 +31,6 @@ using testing_support::TempFolder;
 using testing_support::writeFile;
 
 namespace fs = std::filesystem;
-
-// A handle of "another program", closed when it goes.
-class OtherHandle {
-public:
-    OtherHandle(const fs::path& path, DWORD access, DWORD sharing)
-        : handle_(::CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-    ~OtherHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
-    }
-    OtherHandle(const OtherHandle&) = delete;
-    OtherHandle& operator=(const OtherHandle&) = delete;
-    bool isOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle_;
-};
 
 void setAttributes(const fs::path& path, DWORD attributes) {
     ASSERT_TRUE(::SetFileAttributesW(path.c_str(), attributes)) << path.string();

@@ -18,12 +18,14 @@
 #include "removal/system/system.h"
 #include "support/command_outcome.h"
 #include "support/fake_view.h"
+#include "support/other_handle.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 using removal::FailureKind;
 using testing_support::FakeView;
+using testing_support::OtherHandle;
 using testing_support::readFile;
 using testing_support::runCatchingFailure;
 using testing_support::sampleResult;
@@ -34,25 +36,6 @@ using testing_support::writeFile;
 namespace fs = std::filesystem;
 
 std::string utf8(const fs::path& path) { return removal::system::displayName(path); }
-
-// A handle of "another program", closed when it goes.
-class OtherHandle {
-public:
-    OtherHandle(const fs::path& path, DWORD access, DWORD sharing)
-        : handle_(
-              ::CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-    ~OtherHandle() { release(); }
-    OtherHandle(const OtherHandle&) = delete;
-    OtherHandle& operator=(const OtherHandle&) = delete;
-    bool isOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-    void release() {
-        if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
-        handle_ = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE handle_;
-};
 
 // The names in a folder, hidden ones too.
 std::set<std::wstring> namesIn(const fs::path& folder) {
