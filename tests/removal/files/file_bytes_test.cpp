@@ -1,5 +1,6 @@
-// Moving the kept lines into the result, and finding where their whole lines
-// end: tables of cases on real files.
+// Moving the kept lines into the result, finding where their whole lines
+// end, and comparing a result's bytes with the source's: tables of cases on
+// real files.
 #include "removal/files/file_bytes.h"
 
 #include <gtest/gtest.h>
@@ -102,5 +103,54 @@ TEST_P(MoveBytes, PutsTheLinesOverTheResultsFirstBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, MoveBytes, ::testing::ValuesIn(moveCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The comparison with the source: only a differing byte proves the result
+// another file; the source's start alone proves nothing. Its reads pass the
+// system's cache in whole chunks of 64 KiB.
+const std::string chunkOfBytes = std::string(std::size_t{1} << 16, 'c');
+const std::string severalChunks = std::string(200000, 's') + "\r\n";
+
+struct BytesCase {
+    const char* name;
+    std::string source;
+    std::string result;
+    removal::Likeness likeness;
+};
+
+class ComparedBytes : public ::testing::TestWithParam<BytesCase> {};
+
+TEST_P(ComparedBytes, ProveTwoFilesApartOnlyByADifferingByte) {
+    TempFolder folder;
+    writeFile(folder / "source.txt", GetParam().source);
+    writeFile(folder / "result.txt", GetParam().result);
+    system::File source;
+    system::File result;
+    ASSERT_FALSE(system::openForReading(folder / "source.txt", source));
+    ASSERT_FALSE(system::openForReading(folder / "result.txt", result));
+    EXPECT_EQ(removal::compareWithSource(source, result), GetParam().likeness);
+}
+
+std::string withByteAt(std::string bytes, std::size_t at) {
+    bytes[at] = '!';
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, ComparedBytes,
+    ::testing::Values(BytesCase{"Same", "H\r\nWP,1\r\n", "H\r\nWP,1\r\n", removal::Likeness::Same},
+                      BytesCase{"AByteDiffers", "H\r\nWP,1\r\n", "H\r\nWP,2\r\n", removal::Likeness::Different},
+                      BytesCase{"ResultHoldsTheSourcesStart", "H\r\nWP,1\r\n", "H\r\n", removal::Likeness::Unknown},
+                      BytesCase{"ResultEmpty", "H\r\nWP,1\r\n", "", removal::Likeness::Unknown},
+                      // Two files with numbers of their own: the result goes on.
+                      BytesCase{"ResultGoesOnAfterTheSource", "H\r\n", "H\r\nWP,1\r\n", removal::Likeness::Different},
+                      BytesCase{"SameAWholeChunk", chunkOfBytes, chunkOfBytes, removal::Likeness::Same},
+                      BytesCase{"SameOverSeveralChunks", severalChunks, severalChunks, removal::Likeness::Same},
+                      BytesCase{"ALaterChunkDiffers", severalChunks, withByteAt(severalChunks, 150000),
+                                removal::Likeness::Different},
+                      BytesCase{"TheLastByteDiffers", severalChunks,
+                                withByteAt(severalChunks, severalChunks.size() - 1), removal::Likeness::Different},
+                      BytesCase{"ResultHoldsAWholeChunkOfTheSource", severalChunks,
+                                severalChunks.substr(0, std::size_t{1} << 16), removal::Likeness::Unknown}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

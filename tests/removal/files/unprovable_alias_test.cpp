@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include "child_run.h"
-#include "removal/files/file_bytes.h"
 #include "removal/system/system.h"
 #include "fuse_mount.h"
 #include "support/command_outcome.h"
@@ -205,37 +204,5 @@ TEST_P(CachedAlias, IsReadPastItsCacheAndTakenForTheSource) {
 INSTANTIATE_TEST_SUITE_P(Fuse, CachedAlias,
                          ::testing::Values(CacheCase{"Cached", false}, CacheCase{"MappedByAnotherProgram", true}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// The comparison itself, on plain files: only a differing byte proves the
-// result another file; the source's start alone proves nothing.
-struct BytesCase {
-    const char* name;
-    std::string source;
-    std::string result;
-    removal::Likeness likeness;
-};
-
-class ComparedBytes : public ::testing::TestWithParam<BytesCase> {};
-
-TEST_P(ComparedBytes, ProveTwoFilesApartOnlyByADifferingByte) {
-    TempFolder folder;
-    writeFile(folder / "source.txt", GetParam().source);
-    writeFile(folder / "result.txt", GetParam().result);
-    removal::system::File source;
-    removal::system::File result;
-    ASSERT_FALSE(removal::system::openForReading(folder / "source.txt", source));
-    ASSERT_FALSE(removal::system::openForReading(folder / "result.txt", result));
-    EXPECT_EQ(removal::compareWithSource(source, result), GetParam().likeness);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Bytes, ComparedBytes,
-    ::testing::Values(BytesCase{"Same", "H\r\nWP,1\r\n", "H\r\nWP,1\r\n", removal::Likeness::Same},
-                      BytesCase{"AByteDiffers", "H\r\nWP,1\r\n", "H\r\nWP,2\r\n", removal::Likeness::Different},
-                      BytesCase{"ResultHoldsTheSourcesStart", "H\r\nWP,1\r\n", "H\r\n", removal::Likeness::Unknown},
-                      BytesCase{"ResultEmpty", "H\r\nWP,1\r\n", "", removal::Likeness::Unknown},
-                      // Two files with numbers of their own: the result goes on.
-                      BytesCase{"ResultGoesOnAfterTheSource", "H\r\n", "H\r\nWP,1\r\n", removal::Likeness::Different}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
