@@ -17,8 +17,16 @@ namespace removal_tests {
 
 namespace {
 
-const std::filesystem::path runOnceProgram = RUN_ONCE_PROGRAM;
-const std::filesystem::path callShimLibrary = CALL_SHIM_LIBRARY;
+// The built tools, or where the suite run as an ordinary user was given
+// copies it can reach (run_unprivileged.sh): the build folder may sit under
+// a home folder closed to others.
+std::filesystem::path toolPath(const char* variable, const char* built) {
+    const char* given = std::getenv(variable);
+    return given != nullptr && *given != '\0' ? std::filesystem::path(given) : std::filesystem::path(built);
+}
+
+const std::filesystem::path runOnceProgram = toolPath("DUPLICATES_RUN_ONCE", RUN_ONCE_PROGRAM);
+const std::filesystem::path callShimLibrary = toolPath("DUPLICATES_CALL_SHIM", CALL_SHIM_LIBRARY);
 constexpr const char* testUser = "udalenie-tester";
 
 // Copies of the tools that any user may run: the build folder may sit under
