@@ -16,8 +16,6 @@ constexpr std::size_t moveChunkSize = std::size_t{1} << 20;
 // Blocks are freed whole or not at all: pieces of `from` are freed in units
 // that every file system's block divides.
 constexpr std::uint64_t freeUnit = 64 * 1024;
-// As much as a result keeps in memory while it waits for room.
-constexpr std::uint64_t restInMemoryLimit = std::uint64_t{64} << 20;
 
 // Where the whole lines among the bytes written so far end. A line holds no
 // carriage return, and each one written is followed by a line feed.
@@ -71,7 +69,7 @@ system::Error copyRestThroughMemory(system::File& from, system::File& to, std::u
                                     const char* tail, std::size_t tailSize, LineEnds& lineEnds,
                                     system::Error error) noexcept {
     const std::uint64_t rest = tailStart > moved ? tailStart - moved : 0;
-    if (rest > restInMemoryLimit) return error;
+    if (rest > linesInMemoryLimit) return error;
     const std::unique_ptr<char[]> restBytes(new (std::nothrow) char[static_cast<std::size_t>(rest)]);
     if (!restBytes) return error;
     if (rest > 0 && readExactly(from, restBytes.get(), static_cast<std::size_t>(rest), moved)) return error;

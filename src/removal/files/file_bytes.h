@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "removal/system/system.h"
@@ -7,6 +8,11 @@
 namespace removal {
 
 // Byte work on open files by position, leaving the files' own positions alone.
+
+// The most of the new lines that wait in memory on a full disk, for the old
+// result's room or while a file is emptied to make room: a whole result of
+// the key table's size, as a rule.
+constexpr std::size_t linesInMemoryLimit = std::size_t{64} << 20;
 
 // How far a move came: the bytes of `to` written over (from its start), and
 // where the last whole line (ended by carriage return and line feed) among
@@ -21,7 +27,8 @@ struct MovedBytes {
 // which needs no room, else by copying, freeing the blocks of `from` behind
 // the copy where its file system can: on a full disk the move then needs
 // little more room than `from` already takes. Where that frees nothing in
-// time, the rest waits in memory (up to 64 MiB) while `from` is emptied.
+// time, the rest waits in memory (up to `linesInMemoryLimit`) while `from`
+// is emptied.
 // A write that the disk takes only in part frees what of `from` it took and
 // goes on. Bytes of `from` may be gone afterwards, whatever the outcome.
 system::Error moveBytes(system::File& from, system::File& to, std::uint64_t size, MovedBytes& done) noexcept;

@@ -12,10 +12,6 @@ namespace removal {
 
 namespace {
 
-// The most of the new lines that wait in memory for the old result's room
-// on a full disk: a whole result of the key table's size, as a rule.
-constexpr std::size_t heldBackLimit = std::size_t{64} << 20;
-
 RunFailure openFailure(const std::filesystem::path& path, const system::Error& error) {
     switch (error.kind) {
     case system::ErrorKind::IsFolder: return resultNotCreatable(path, FailureReason::IsFolder);
@@ -164,7 +160,7 @@ void ResultFile::writeAll(const char* data, std::size_t size) {
     // either, and saying so twice would tell nothing new.
     if (writeFailed_) return;
     if (!heldBack_.empty()) {
-        if (heldBack_.size() + size <= heldBackLimit) {
+        if (heldBack_.size() + size <= linesInMemoryLimit) {
             heldBack_.append(data, size);
             return;
         }
@@ -174,7 +170,7 @@ void ResultFile::writeAll(const char* data, std::size_t size) {
     std::size_t written = 0;
     system::Error error = writePending(data, size, written);
     if (error.kind == system::ErrorKind::NoRoom && mayMakeRoom()) {
-        if (size - written <= heldBackLimit) {
+        if (size - written <= linesInMemoryLimit) {
             heldBack_.assign(data + written, size - written);
             return;
         }
