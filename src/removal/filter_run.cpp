@@ -7,6 +7,35 @@
 
 namespace removal {
 
+namespace {
+
+// A failure that said the result is incomplete, once nothing took the old
+// result's place after all: told as what it left.
+[[noreturn]] void rethrowAsLeft(const std::exception_ptr& failure, ResultState state) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        throw RunOutOfMemory(state);
+    } catch (const RunFailure& raised) {
+        if (state != ResultState::WholeLines && raised.kind() == FailureKind::WriteFailed &&
+            raised.reason() == FailureReason::SystemError)
+            throw writeFailedBeforeThePlace(raised.path(), raised.systemError(), state == ResultState::AsBefore);
+        throw;
+    }
+}
+
+bool isEmptySource(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const RunFailure& raised) {
+        return raised.kind() == FailureKind::SourceEmpty;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
 FilterOutcome filterIntoResult(BlockSource& source, ResultSink& result, KeyTable& keys,
                                const std::filesystem::path& sourcePath, RunProgress& progress,
                                std::uint64_t sourceSize, const FilterSettings& settings) {
@@ -16,14 +45,19 @@ FilterOutcome filterIntoResult(BlockSource& source, ResultSink& result, KeyTable
     } catch (...) {
         const std::exception_ptr first = std::current_exception();
         try {
-            result.commit();
+            // An empty source makes the result empty, as creating it always did.
+            if (isEmptySource(first)) {
+                result.commit();
+            } else {
+                result.commitWholeLines();
+            }
             result.close();
         } catch (const RunFailure& later) {
             result.closeQuietly();
             if (later.kind() != FailureKind::WriteFailed) throw;  // the result is the source: nothing was written
             throw writeFailedAfter(later, first);
         }
-        throw;
+        rethrowAsLeft(first, result.state());
     }
     // A stop asked for by the user changes nothing where it still can.
     if (outcome.cancelled && result.dropWritten()) {

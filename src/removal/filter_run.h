@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <new>
 
 #include "removal/files/result_file.h"
 #include "removal/files/result_sink.h"
@@ -30,9 +31,12 @@ public:
     // a line boundary, which reports `cancelled` and leaves the result as it
     // was before the run (or, where a full disk made the run empty the old
     // result already, holding the header and the records decided so far).
-    // Whatever failure ends it early, the lines written before are in the
-    // result file, on the disk.
+    // Whatever failure ends it early, the whole lines written before are in
+    // the result file, on the disk; where there are none, the result is as
+    // it was. A lack of memory comes out as RunOutOfMemory.
     FilterOutcome filterRecords(RunProgress& progress);
+    // What the result holds now: as it was until the filter touched it.
+    ResultState resultState() const noexcept { return result_.state(); }
     void abandon() noexcept;  // closes whatever is open; safe after a failure and twice
 
 private:
@@ -43,12 +47,24 @@ private:
     KeyTable keys_;
 };
 
+// Memory ran out during the filter; the result holds what `state` says.
+class RunOutOfMemory : public std::bad_alloc {
+public:
+    explicit RunOutOfMemory(ResultState state) noexcept : state_(state) {}
+    ResultState state() const noexcept { return state_; }
+
+private:
+    ResultState state_;
+};
+
 // The filter into a result: whatever ends the filtering, its end, a stop or a
 // failure, the lines written are committed (put in place, on the disk) and
 // the result closed before the outcome goes on: returned, or the failure
-// raised. A write failure on the way out after another failure is raised as
-// WriteFailed naming both; a result found to be the source as
-// ResultAlreadyOpen.
+// raised. After a failure only whole lines go in, and where there are none
+// the result stays as it was (but for an empty source, which makes it
+// empty); a write failure is then told as one that left it so. A write
+// failure on the way out after another failure is raised as WriteFailed
+// naming both; a result found to be the source as ResultAlreadyOpen.
 FilterOutcome filterIntoResult(BlockSource& source, ResultSink& result, KeyTable& keys,
                                const std::filesystem::path& sourcePath, RunProgress& progress,
                                std::uint64_t sourceSize, const FilterSettings& settings = {});

@@ -48,6 +48,17 @@ std::string folderShownFor(const std::filesystem::path& path) {
     return system::displayName(folder);
 }
 
+// A lack of memory, and what it left of the result.
+std::string outOfMemoryText(const std::string& resultText, ResultState state) {
+    const std::string result = "Не хватило памяти. Итоговый файл «" + resultText + "» ";
+    switch (state) {
+    case ResultState::AsBefore: return result + "не изменён.";
+    case ResultState::NoneMade: return result + "не создан.";
+    case ResultState::WholeLines: break;
+    }
+    return result + "неполон: в нём заголовок и записи, решённые до сбоя.";
+}
+
 }  // namespace
 
 void runRemoval(RemovalView& view) {
@@ -76,28 +87,33 @@ void runRemoval(RemovalView& view) {
         view.runFileStep([&] { run.abandon(); }, sourceFolder);
         view.showInfo("Удаление прервано. В итоговый файл «" + resultText + "» ничего не записано.");
     };
-    // a missing source is reported before any question
-    if (!view.runFileStep([&] { run.openSource(sourcePath); }, sourceFolder)) return stopped();
+    try {
+        // a missing source is reported before any question
+        if (!view.runFileStep([&] { run.openSource(sourcePath); }, sourceFolder)) return stopped();
 
-    bool exists = false;
-    if (view.overwriteWithoutAsking() == 0 &&
-        !view.runFileStep([&] { exists = resultExists(resultPath); }, resultFolder))
-        return stopped();
-    if (exists) {
-        if (view.askYesNo("Можно ли затереть существующий итоговый файл " + resultText) == Answer::No) {
-            view.runFileStep([&] { run.abandon(); }, sourceFolder);
-            return;
+        bool exists = false;
+        if (view.overwriteWithoutAsking() == 0 &&
+            !view.runFileStep([&] { exists = resultExists(resultPath); }, resultFolder))
+            return stopped();
+        if (exists) {
+            if (view.askYesNo("Можно ли затереть существующий итоговый файл " + resultText) == Answer::No) {
+                view.runFileStep([&] { run.abandon(); }, sourceFolder);
+                return;
+            }
         }
+        if (!view.runFileStep([&] { run.createResult(resultPath); }, resultFolder)) return stopped();
+    } catch (const std::bad_alloc&) {
+        // Nothing has been written yet.
+        run.abandon();
+        throw std::runtime_error(outOfMemoryText(resultText, ResultState::AsBefore));
     }
-    if (!view.runFileStep([&] { run.createResult(resultPath); }, resultFolder)) return stopped();
     FilterOutcome outcome;
     try {
         view.runLong([&](RunProgress& progress) { outcome = run.filterRecords(progress); });
-    } catch (const std::bad_alloc&) {
+    } catch (const RunOutOfMemory& failure) {
         // Not a failure of the files: the report must still tell what the
-        // result holds. The run has put the whole lines before it in place.
-        throw std::runtime_error("Не хватило памяти. Итоговый файл «" + resultText +
-                                 "» неполон: в нём заголовок и записи, решённые до сбоя.");
+        // result holds.
+        throw std::runtime_error(outOfMemoryText(resultText, failure.state()));
     }
     if (outcome.cancelled && outcome.resultUntouched) {
         view.showInfo("Удаление прервано. Итоговый файл «" + resultText + "» не изменён.");

@@ -45,7 +45,8 @@ std::string reasonText(FailureKind kind, const FailureDetails& details) {
     case FailureReason::None: return {};
     case FailureReason::SystemError:
     case FailureReason::OldResultKept:
-    case FailureReason::NoResultMade: return systemErrorText(details.systemError);
+    case FailureReason::NoResultMade:
+    case FailureReason::OldTailKept: return systemErrorText(details.systemError);
     case FailureReason::IsFolder: return kind == FailureKind::SourceUnreadable ? "это папка, а не файл" : "это папка";
     case FailureReason::NotARegularFile: return "это не обычный файл, а канал или устройство";
     case FailureReason::IsPipe: return "это канал, а не обычный файл";
@@ -170,6 +171,9 @@ std::string describe(FailureKind kind, const FailureDetails& details, const std:
             return "Не удаётся записать итоговый файл " + file + ": " + reason + ". Итоговый файл не изменён.";
         if (details.reason == FailureReason::NoResultMade)
             return "Не удаётся записать итоговый файл " + file + ": " + reason + ". Итоговый файл не создан.";
+        if (details.reason == FailureReason::OldTailKept)
+            return "Не удаётся записать итоговый файл " + file + ": " + reason +
+                   ". Новые строки записаны целиком, но за ними в файле остался конец прежнего итогового файла.";
         return "Не удаётся записать итоговый файл " + file + ": " + reason + ". Итоговый файл неполон.";
     }
     return "Неизвестный сбой.";
@@ -287,6 +291,10 @@ RunFailure writeFailed(const std::filesystem::path& result, int systemError) {
 RunFailure writeFailedBeforeThePlace(const std::filesystem::path& result, int systemError, bool oldExisted) {
     return {FailureKind::WriteFailed,
             {result, 0, oldExisted ? FailureReason::OldResultKept : FailureReason::NoResultMade, systemError, {}, {}}};
+}
+
+RunFailure oldTailNotCut(const std::filesystem::path& result, int systemError) {
+    return {FailureKind::WriteFailed, {result, 0, FailureReason::OldTailKept, systemError, {}, {}}};
 }
 
 RunFailure writeFailedAfter(const RunFailure& writeFailure, const std::exception_ptr& firstFailure) {

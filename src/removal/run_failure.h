@@ -45,6 +45,7 @@ enum class FailureReason {
     ForeignLink,                 // otherPath() is a symbolic link of owner()'s in a shared folder: not followed
     OldResultKept,               // the system's error, before anything took the old result's place
     NoResultMade,                // the system's error, before a new result took the name
+    OldTailKept,                 // the system's error, cutting the old lines after the new ones written in place
 };
 
 // What a failure is about, where that applies.
@@ -130,6 +131,9 @@ RunFailure writeFailed(const std::filesystem::path& result, int systemError);
 // The same where nothing took the result's place: the old result is as it
 // was (`oldExisted`), or there is none.
 RunFailure writeFailedBeforeThePlace(const std::filesystem::path& result, int systemError, bool oldExisted);
+// The new lines were written in place over the old result, but what was
+// left of its old lines after them could not be cut.
+RunFailure oldTailNotCut(const std::filesystem::path& result, int systemError);
 // A write that failed while the lines before another failure were being put
 // in the result: a WriteFailed that names that first failure too.
 RunFailure writeFailedAfter(const RunFailure& writeFailure, const std::exception_ptr& firstFailure);

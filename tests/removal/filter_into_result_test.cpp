@@ -37,6 +37,11 @@ public:
         events.push_back("commit");
         if (failCommit) throw removal::writeFailed("/r/ddd_new.txt", EIO);
     }
+    void commitWholeLines() override {
+        events.push_back("commit whole lines");
+        if (failCommit) throw removal::writeFailed("/r/ddd_new.txt", EIO);
+    }
+    removal::ResultState state() const noexcept override { return removal::ResultState::WholeLines; }
     bool dropWritten() noexcept override {
         events.push_back("drop");
         return true;
@@ -59,12 +64,12 @@ struct OrderCase {
 
 const OrderCase orderCases[] = {
     {"Complete", goodSource, false, std::nullopt, {"write", "commit", "close"}, nullptr},
-    {"RecordFailureCommitsFirst", badSource, false, FailureKind::RecordTooFewFields, {"write", "commit", "close"},
-     nullptr},
+    {"RecordFailureCommitsFirst", badSource, false, FailureKind::RecordTooFewFields,
+     {"write", "commit whole lines", "close"}, nullptr},
     {"FailingSyncIsAWriteFailure", goodSource, true, FailureKind::WriteFailed, {"write", "commit", "close quietly"},
      nullptr},
     {"FailingSyncAfterARecordFailureNamesBoth", badSource, true, FailureKind::WriteFailed,
-     {"write", "commit", "close quietly"}, "В записи WP мало полей"},
+     {"write", "commit whole lines", "close quietly"}, "В записи WP мало полей"},
     {"EmptySourceStillCommitsTheEmptyResult", "", false, FailureKind::SourceEmpty, {"commit", "close"}, nullptr},
 };
 

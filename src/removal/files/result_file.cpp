@@ -171,8 +171,12 @@ void ResultFile::writeAll(const char* data, std::size_t size) {
     system::Error error = writePending(data, size, written);
     if (error.kind == system::ErrorKind::NoRoom && mayMakeRoom()) {
         if (size - written <= linesInMemoryLimit) {
-            heldBack_.assign(data + written, size - written);
-            return;
+            if (holdBack(data + written, size - written)) return;
+            // No memory to wait in: the old result is kept, and the full
+            // disk told.
+            writeFailed_ = true;
+            untouchable_ = true;
+            throw writeFailedBeforeThePlace(path_, error.code, true);
         }
         if (makeRoom()) {
             const std::size_t before = written;
@@ -216,6 +220,20 @@ bool ResultFile::makeRoom() {
     return true;
 }
 
+// The first lines that wait for the old result's room, in memory taken for
+// as many as may wait at once: running out of it later, with the old
+// result emptied for the lines, would cost both. False where memory can't
+// be had.
+bool ResultFile::holdBack(const char* data, std::size_t size) {
+    try {
+        heldBack_.reserve(linesInMemoryLimit);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    heldBack_.assign(data, size);
+    return true;
+}
+
 // The lines that waited for room: the old result is emptied for them now,
 // once they are all in hand (or more than memory should keep).
 void ResultFile::writeHeldBack() {
@@ -231,21 +249,28 @@ void ResultFile::writeHeldBack() {
 
 bool ResultFile::dropWritten() noexcept {
     if (oldEmptied_) return false;
-    discard();
-    closeQuietly();
-    committed_ = true;
+    keepAsBefore();
     return true;
 }
 
-void ResultFile::commit() {
+void ResultFile::commit() { commitLines(false); }
+
+void ResultFile::commitWholeLines() { commitLines(true); }
+
+ResultState ResultFile::state() const noexcept {
+    if (placed_ || oldEmptied_) return ResultState::WholeLines;
+    return existedBefore_ || !source_ ? ResultState::AsBefore : ResultState::NoneMade;
+}
+
+void ResultFile::commitLines(bool keepWithoutWholeLines) {
     if (committed_) return;
     if (untouchable_) {
-        discard();
+        keepAsBefore();
         return;
     }
     const bool sourceChangedMeanwhile = source_->changedSinceOpened();
     if (sourceChangedMeanwhile && !oldEmptied_) {
-        discard();
+        keepAsBefore();
         throw sourceChanged(source_->path(), path_);
     }
     checkNotTheSource();
@@ -264,6 +289,11 @@ void ResultFile::commit() {
     std::uint64_t size = 0;
     // Lines that can't be read back can't be told whole: none of them goes in.
     if (const system::Error error = wholeLinesEnd(pending_, written_, size)) failWriting(error);
+    if (size == 0 && keepWithoutWholeLines && !oldEmptied_) {
+        keepAsBefore();
+        if (heldBackFailed) std::rethrow_exception(heldBackFailed);
+        return;
+    }
     // With the old result emptied for room there is nothing left to keep:
     // the lines written stay, as after any failure, and the text says so.
     if (sourceChangedMeanwhile) {
@@ -272,6 +302,13 @@ void ResultFile::commit() {
     }
     putInPlace(size);
     if (heldBackFailed) std::rethrow_exception(heldBackFailed);
+}
+
+// The lines go, the result stays exactly as it was (none where there was none).
+void ResultFile::keepAsBefore() noexcept {
+    discard();
+    closeQuietly();
+    committed_ = true;
 }
 
 void ResultFile::putInPlace(std::uint64_t size) {
@@ -328,32 +365,33 @@ void ResultFile::replace(std::uint64_t size) {
         }
         failWriting(error);
     }
+    placed_ = true;
     if (const system::Error error = system::syncFolder(place_)) throw writeFailed(path_, error.code);
     checkStillNamed(written.identity);
 }
 
 void ResultFile::writeInPlace(std::uint64_t size) {
-    // The old tail goes first: a failure to cut it leaves the old result
-    // whole, where one after the copy would leave the new lines followed by
-    // old ones. The move then needs no room beyond the bytes it writes over,
-    // and none at all where it can share the temporary file's blocks.
-    const bool tailCut = !oldEmptied_ && oldStatus_.size > size;
-    if (tailCut) {
-        if (const system::Error error = system::truncate(file_, size))
-            throw writeFailedBeforeThePlace(path_, error.code, true);
-    }
+    // The new lines go over the old bytes first and the old tail is cut
+    // last: until a byte of them is in, the old result is whole, and after
+    // that it holds whole new lines only, never the old ones cut short. The
+    // move needs no room beyond the bytes it writes over, and none at all
+    // where it can share the temporary file's blocks.
     MovedBytes moved;
     if (const system::Error error = moveBytes(pending_, file_, size, moved)) {
         // Not a byte of the old result was written over: it stays as it was.
-        if (moved.bytes == 0 && !tailCut) failWriting(error);
+        if (moved.bytes == 0) failWriting(error);
         // Keep what fitted, up to its last whole line, and say so.
+        placed_ = true;
         (void)system::truncate(file_, moved.wholeLines);
         (void)system::sync(file_);
         throw writeFailed(path_, error.code);
     }
-    // Written over the old bytes in place, so a full disk has a chance. Cut
-    // once more: the file may have grown since it was looked at.
-    if (const system::Error error = system::truncate(file_, size)) throw writeFailed(path_, error.code);
+    placed_ = true;
+    // The old tail goes (the file may also have grown since it was looked at).
+    if (const system::Error error = system::truncate(file_, size)) {
+        if (oldStatus_.size > size && !oldEmptied_) throw oldTailNotCut(path_, error.code);
+        throw writeFailed(path_, error.code);
+    }
     // On the disk, not only in the cache, before anyone is told it is done.
     if (const system::Error error = system::sync(file_)) throw writeFailed(path_, error.code);
     pending_.closeQuietly();

@@ -53,6 +53,8 @@ public:
     // is left alone then. After a failure of the temporary file outside the
     // result's disk, nothing is put in place.
     void commit() override;
+    void commitWholeLines() override;
+    ResultState state() const noexcept override;
     bool dropWritten() noexcept override;
     void close() override;
     void closeQuietly() noexcept override;
@@ -66,7 +68,10 @@ private:
     void startInPlace();
     bool mayMakeRoom() const;
     bool makeRoom();
+    bool holdBack(const char* data, std::size_t size);
     void writeHeldBack();
+    void commitLines(bool keepWithoutWholeLines);
+    void keepAsBefore() noexcept;
     system::Error writePending(const char* data, std::size_t size, std::size_t& written);
     void checkNotTheSource();
     void putInPlace(std::uint64_t size);
@@ -92,7 +97,8 @@ private:
     bool createdHere_ = false;
     bool identityReliable_ = true;
     bool oldEmptied_ = false;
-    std::string heldBack_;  // lines that wait for the old result's room
+    bool placed_ = false;  // new lines went over the old result, or took its name
+    std::string heldBack_;  // lines that wait for the old result's room, in memory reserved at once
     bool writeFailed_ = false;
     bool untouchable_ = false;  // failed before the result was touched
     bool committed_ = false;

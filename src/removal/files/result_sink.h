@@ -4,6 +4,13 @@
 
 namespace removal {
 
+// What the result holds once a run has ended early.
+enum class ResultState {
+    AsBefore,    // the old result byte for byte, or none where there was none
+    NoneMade,    // there was none, and none was made
+    WholeLines,  // the header and the records decided before the end, whole lines
+};
+
 // Where a run's result goes. Lines are written as they are decided; once the
 // filtering ends, by its end or by a failure, commit() puts what was written
 // in place and forces it to the disk, and close() lets go of the file.
@@ -14,6 +21,12 @@ public:
     // WriteFailed, or ResultAlreadyOpen when the result turns out to be the
     // source; then nothing is put in place.
     virtual void commit() = 0;
+    // Instead of commit(), after a failure: the same, but where not one whole
+    // line was written the result is left as it was (none where there was
+    // none), for nothing new would take the place of what the user had.
+    virtual void commitWholeLines() = 0;
+    // What the result holds now.
+    virtual ResultState state() const noexcept = 0;
     // Instead of commit(), when the user stopped the run: lets go of the
     // lines written and leaves the result exactly as it was before the run
     // (no file where there was none). False where that can't be any more,

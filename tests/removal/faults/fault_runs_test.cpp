@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "failing_allocations.h"
 #include "fault_plan.h"
 #include "removal/removal_command.h"
 #include "removal/run_failure.h"
@@ -81,10 +82,10 @@ Allowance allowanceFor(const StartingState& state, const std::string& faultedCal
     return {inPlace || (duringFiltering && !crash), inPlace && crash && state.oldResult};
 }
 
-// Whether `bytes` is the header and whole records of `expected`, from its start.
+// Whether `bytes` is the header and whole records of `expected`, from its
+// start. Not one line is no result: it would cost the old one for nothing.
 bool wholeLinesOf(const std::string& bytes, const std::string& expected) {
-    if (!expected.starts_with(bytes)) return false;
-    return bytes.empty() || bytes.ends_with("\r\n");
+    return expected.starts_with(bytes) && bytes.ends_with("\r\n");
 }
 
 // Whether `bytes` is the beginning of `expected` followed by `old` from there on, or part of it.
@@ -108,6 +109,7 @@ std::string typed(const std::filesystem::path& path) {
 
 struct RunEnd {
     bool succeeded = false;
+    bool outOfMemory = false;
     std::optional<removal::FailureKind> failure;
     std::string text;  // the failure's description, or the last message
 };
@@ -156,15 +158,31 @@ protected:
         view.texts[1] = typed(result);
         view.answers = {removal::Answer::Yes};
         RunEnd end;
+        // Memory fails, where asked, during the run alone.
+        if (memoryFault) {
+            removal_tests::allocations::failAt(memoryFault->allocation, memoryFault->andAfter);
+        } else {
+            removal_tests::allocations::countOnly();
+        }
         try {
             removal::runRemoval(view);
+            removal_tests::allocations::disarm();
             end.succeeded = true;
             if (!view.messages.empty()) end.text = view.messages.back();
         } catch (const removal::RunFailure& failure) {
+            removal_tests::allocations::disarm();
             end.failure = failure.kind();
             end.text = failure.what();
+        } catch (const std::bad_alloc&) {
+            // Not even the report's text could be had.
+            removal_tests::allocations::disarm();
+            end.outOfMemory = true;
+            end.text = "std::bad_alloc";
         } catch (const std::exception& other) {
-            end.text = std::string("not a RunFailure: ") + other.what();
+            removal_tests::allocations::disarm();
+            end.text = other.what();
+            end.outOfMemory = end.text.starts_with("Не хватило памяти.");
+            if (!end.outOfMemory) end.text = "not a RunFailure: " + end.text;
         }
         return end;
     }
@@ -220,17 +238,22 @@ protected:
             }
             return;
         }
-        EXPECT_TRUE(end.failure.has_value()) << when << ": " << end.text;
-        EXPECT_TRUE(hasCyrillic(end.text)) << when << ": the failure's text is not Russian: " << end.text;
+        EXPECT_TRUE(end.failure.has_value() || end.outOfMemory) << when << ": " << end.text;
+        if (end.text != "std::bad_alloc") {
+            EXPECT_TRUE(hasCyrillic(end.text)) << when << ": the failure's text is not Russian: " << end.text;
+        }
         const std::optional<std::string> before =
             GetParam().oldResult ? std::optional<std::string>(oldResult) : std::nullopt;
+        const auto says = [&](const char* words) { return end.text.find(words) != std::string::npos; };
+        // In place, where the old lines after the new ones could not be cut, and the text says so.
+        const bool tailTold = says("остался конец прежнего") && now && now->size() == oldResult.size() &&
+                              now->starts_with(expected) && newOverOld(*now, expected, oldResult);
         // The whole new result where a step after its putting in place failed.
-        const bool allowed = now == before || now == expected ||
+        const bool allowed = tailTold || now == before || now == expected ||
                              (allowance.linesSoFar && now && wholeLinesOf(*now, expected)) ||
                              (allowance.newOverOld && now && newOverOld(*now, expected, oldResult));
         EXPECT_TRUE(allowed) << when << ": the failure (" << end.text << ") left " << shown(now);
         // And the text says what the result holds.
-        const auto says = [&](const char* words) { return end.text.find(words) != std::string::npos; };
         if (says("не изменён.")) {
             EXPECT_EQ(now, before) << when << ": " << end.text << " but it holds " << shown(now);
         }
@@ -245,6 +268,12 @@ protected:
         EXPECT_FALSE(says("папки больше нет")) << when << ": " << end.text;
         EXPECT_FALSE(says("удалила или заменила другая программа")) << when << ": " << end.text;
     }
+
+    struct MemoryFault {
+        std::size_t allocation;
+        bool andAfter;
+    };
+    std::optional<MemoryFault> memoryFault;  // where memory runs out during run()
 
     TempFolder folder;
     std::filesystem::path temporary = folder / "tmp";
@@ -332,6 +361,38 @@ TEST_P(FaultRuns, CrashAtAnyCallKeepsThePromisesAndTheNextRunClearsUp) {
     // On Windows the temporary file is marked to go when closed until the
     // commit, so a crash leaves none there either.
     EXPECT_EQ(crashesLeavingFiles, 0) << "a crashed run's files stayed:" << leftBehind;
+}
+
+// Memory running out at any allocation of a run, that one alone or every one
+// from it on, a thread's among them: the result is the old one (none where
+// there was none), the new one whole, or the header and whole records, and
+// the text says which; nothing is left beside it, and nothing crashes.
+TEST_P(FaultRuns, RunningOutOfMemoryAtAnyAllocationKeepsThePromises) {
+    arrange();
+    faultPlan().reset();
+    const RunEnd clean = run();
+    const std::size_t allocations = removal_tests::allocations::counted();
+    ASSERT_TRUE(clean.succeeded) << clean.text;
+    ASSERT_GT(allocations, 5u);
+    int outOfMemory = 0;
+    for (const bool andAfter : {false, true}) {
+        for (std::size_t allocation = 1; allocation <= allocations; ++allocation) {
+            arrange();
+            memoryFault = MemoryFault{allocation, andAfter};
+            const RunEnd end = run();
+            memoryFault.reset();
+            if (end.outOfMemory) ++outOfMemory;
+            const std::string when = std::string(andAfter ? "every allocation from " : "allocation ") +
+                                     std::to_string(allocation) + " failing";
+            Allowance allowance;
+            allowance.linesSoFar = true;
+            check(end, when, allowance);
+            const std::set<std::string> left = leftovers();
+            EXPECT_TRUE(left.empty()) << when << ": left " << listed(left);
+        }
+    }
+    std::printf("%s: %zu allocations, %d runs out of memory\n", GetParam().name, allocations, outOfMemory);
+    EXPECT_GT(outOfMemory, 0);
 }
 
 const StartingState startingStates[] = {

@@ -70,7 +70,7 @@ bool identitiesAreReliable(const File& source, const File& result) noexcept {
 bool isPseudoFileSystem(const File& file) noexcept {
     return countedBool("isPseudoFileSystem(file)", [&] { return real_isPseudoFileSystem(file); });
 }
-bool isPseudoFileSystem(const std::filesystem::path& path) noexcept {
+bool isPseudoFileSystem(const std::filesystem::path& path) {
     return countedBool("isPseudoFileSystem(path)", [&] { return real_isPseudoFileSystem(path); });
 }
 bool forEachName(const std::filesystem::path& folder, const std::function<bool(const std::filesystem::path&)>& entry) {

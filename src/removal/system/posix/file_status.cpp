@@ -114,7 +114,7 @@ bool isPseudoFileSystem(const File& file) noexcept {
     return typeIsAmong(file, pseudoFileSystems, std::size(pseudoFileSystems), false);
 }
 
-bool isPseudoFileSystem(const std::filesystem::path& path) noexcept {
+bool isPseudoFileSystem(const std::filesystem::path& path) {
     struct statfs info {};
     if (::statfs(path.c_str(), &info) != 0) {
         const std::filesystem::path folder = path.parent_path();

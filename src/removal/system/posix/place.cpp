@@ -120,16 +120,16 @@ constexpr char defaultAcl[] = "system.posix_acl_default";
 // The access ACL a file created with mode 0666 gets from its folder's
 // default ACL: each class entry limited by that mode (the kernel's own rule;
 // named entries stay, the mask limits them).
-bool inheritedAcl(std::string& acl) noexcept {
+bool inheritedAcl(char* acl, std::size_t size) noexcept {
     constexpr std::size_t header = 4;
     constexpr std::size_t entry = 8;
-    if (acl.size() < header || (acl.size() - header) % entry != 0) return false;
+    if (size < header || (size - header) % entry != 0) return false;
     constexpr unsigned userObject = 0x01, groupObject = 0x04, mask = 0x10, other = 0x20;
     bool hasMask = false;
-    for (std::size_t at = header; at < acl.size(); at += entry)
+    for (std::size_t at = header; at < size; at += entry)
         if ((static_cast<unsigned char>(acl[at]) | static_cast<unsigned char>(acl[at + 1]) << 8) == mask)
             hasMask = true;
-    for (std::size_t at = header; at < acl.size(); at += entry) {
+    for (std::size_t at = header; at < size; at += entry) {
         const unsigned tag = static_cast<unsigned char>(acl[at]) | static_cast<unsigned char>(acl[at + 1]) << 8;
         const bool limited = tag == userObject || tag == mask || tag == other || (tag == groupObject && !hasMask);
         if (limited) acl[at + 2] = static_cast<char>(acl[at + 2] & 06);
@@ -237,13 +237,12 @@ Error giveNewFilePermissions(const Place& place, File& file) noexcept {
     // The folder's default ACL, read through a handle that may read it.
     const int folder = ::openat(fdOf(place.folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
-        std::string acl(1024, '\0');
-        const ssize_t got = ::fgetxattr(folder, defaultAcl, acl.data(), acl.size());
+        char acl[1024];
+        const ssize_t got = ::fgetxattr(folder, defaultAcl, acl, sizeof acl);
         ::close(folder);
-        if (got > 0) {
-            acl.resize(static_cast<std::size_t>(got));
-            if (inheritedAcl(acl) && ::fsetxattr(fdOf(file), accessAcl, acl.data(), acl.size(), 0) == 0) return {};
-        }
+        if (got > 0 && inheritedAcl(acl, static_cast<std::size_t>(got)) &&
+            ::fsetxattr(fdOf(file), accessAcl, acl, static_cast<std::size_t>(got), 0) == 0)
+            return {};
     }
     return ::fchmod(fdOf(file), 0666 & ~currentUmask()) == 0 ? Error{} : lastError();
 }

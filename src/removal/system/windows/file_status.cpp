@@ -108,7 +108,7 @@ bool identitiesAreReliable(const File& source, const File& result) noexcept {
 
 // Windows has no file systems of that kind; its devices are refused by name.
 bool isPseudoFileSystem(const File&) noexcept { return false; }
-bool isPseudoFileSystem(const std::filesystem::path&) noexcept { return false; }
+bool isPseudoFileSystem(const std::filesystem::path&) { return false; }
 
 bool forEachName(const std::filesystem::path& folder, const std::function<bool(const std::filesystem::path&)>& entry) {
     // Long names only: a pattern never matches through a short 8.3 name.
