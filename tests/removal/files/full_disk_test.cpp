@@ -122,6 +122,43 @@ TEST_P(FullDisk, OverwritesALargerOldResultWhereEmptyingItWouldMakeRoom) {
 // never an emptied file.
 TEST_P(FullDisk, AResultWithASecondNameKeepsTheLinesThatFit) { expectASecondNameKeepsTheLinesThatFit(false); }
 
+// A disk with no room left at all and records of 10 kB: not one new line
+// may fit beside the old result. A result with a second name then stays as
+// it was under both names, and the text says so; where a header did fit,
+// both names hold it and whole records. Never an emptied result.
+TEST_P(FullDisk, AResultWithASecondNameWhereNoLineFitsIsNeverEmptied) {
+    const removal_tests::SourceAndResult lines = removal_tests::withDuplicates(3, 10000);
+    writeSource(lines.source);
+    const std::string old = "Old header\r\nWP,7,old,old,old,\r\n";
+    writeOwned(result, old);
+    const std::filesystem::path second = disk->root() / "second_name.txt";
+    std::filesystem::create_hard_link(result, second);
+    disk->fillLeaving(0, user);
+    // The last blocks too, as the run's user: what a file system gives back
+    // once a large file is closed (xfs's room kept past its end) goes to
+    // small files.
+    const std::string as = user.empty() ? std::string() : "runuser -u " + user + " -- ";
+    removal_tests::shell(as + "sh -c 'cd " + disk->root().string() +
+                         " && cat /dev/zero > rest 2>/dev/null; sync; i=0; "
+                         "while [ $i -lt 4000 ] && head -c 4096 /dev/zero > rest$i 2>/dev/null; do i=$((i+1)); done'");
+
+    ChildRun& done = run();
+
+    const std::string kept = readFile(result);
+    EXPECT_EQ(readFile(second), kept);
+    if (done.succeeded()) {
+        // Room kept back by the file system (xfs) took the lines after all.
+        EXPECT_EQ(kept, lines.result);
+    } else if (kept == old) {
+        EXPECT_NE(done.errors().find("Итоговый файл не изменён."), std::string::npos) << done.errors();
+    } else {
+        EXPECT_FALSE(kept.empty()) << "the old result was emptied: " << done.errors();
+        EXPECT_TRUE(removal_tests::isWholeLinesPrefix(kept, lines.result)) << kept.size() << " bytes";
+        EXPECT_NE(done.errors().find("неполон"), std::string::npos) << done.errors();
+    }
+    EXPECT_EQ(readFile(folder / "ddd.txt"), lines.source);
+}
+
 // On btrfs a folder marked for no copy-on-write (chattr +C) gives new files
 // that can't share blocks with an older result: the new lines are copied
 // over the old ones, and cutting back to the last whole line that fitted
