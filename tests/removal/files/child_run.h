@@ -43,6 +43,8 @@ public:
     // Stopped by stopAtPause(): with the result as it was, or holding lines.
     bool stoppedUntouched() const { return exited_ && code_ == 3; }
     bool stoppedHoldingLines() const { return exited_ && code_ == 4; }
+    // Memory ran out (run_once's --memory-headroom).
+    bool outOfMemory() const { return exited_ && code_ == 5; }
     bool killed() const { return killed_; }
     bool stopped() const { return stopped_; }
     std::string errors() const;

@@ -3,17 +3,26 @@
 // paused between its steps while the test changes the files.
 //
 //   run_once SOURCE RESULT [--pause-before-create] [--pause-before-filter] [--pause-at-half]
+//            [--memory-headroom KIB]
 //
 // A pause says the run's process number and waits for a line on standard
 // input; at half the source, the line
 // "stop" asks the run to stop there, as Отмена does. Prints "ok N" on
 // success, or the failure's title and description on standard error and
 // exits with 1; a stopped run exits with 3 where the result was left as it
-// was, with 4 where it holds the lines written before the stop.
+// was, with 4 where it holds the lines written before the stop. With a
+// headroom, the run's address space is limited to what the process has
+// mapped at its start and that many KiB more; memory that runs out is told
+// on standard error as "out of memory: " and what the result holds ("as
+// before", "none made", "whole lines"), with exit code 5.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <new>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "removal/filter_run.h"
@@ -44,6 +53,24 @@ private:
     bool paused_ = false;
 };
 
+// What the process has mapped now, in KiB.
+std::uint64_t mappedKib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0) return std::strtoull(line.c_str() + 7, nullptr, 10);
+    return 0;
+}
+
+const char* stateName(removal::ResultState state) {
+    switch (state) {
+    case removal::ResultState::AsBefore: return "as before";
+    case removal::ResultState::NoneMade: return "none made";
+    case removal::ResultState::WholeLines: return "whole lines";
+    }
+    return "?";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,6 +86,10 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[k], "--pause-before-create") == 0) pauseBeforeCreate = true;
         if (std::strcmp(argv[k], "--pause-before-filter") == 0) pauseBeforeFilter = true;
         if (std::strcmp(argv[k], "--pause-at-half") == 0) pauseAtHalf = true;
+        if (std::strcmp(argv[k], "--memory-headroom") == 0 && k + 1 < argc) {
+            const rlimit limit{(mappedKib() + std::strtoull(argv[k + 1], nullptr, 10)) * 1024, RLIM_INFINITY};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+        }
     }
     try {
         removal::FilterRun run;
@@ -76,5 +107,12 @@ int main(int argc, char** argv) {
     } catch (const removal::RunFailure& failure) {
         std::cerr << removal::failureKindTitle(failure.kind()) << ". " << failure.what() << std::endl;
         return 1;
+    } catch (const removal::RunOutOfMemory& failure) {
+        std::cerr << "out of memory: " << stateName(failure.state()) << std::endl;
+        return 5;
+    } catch (const std::bad_alloc&) {
+        // Before the filter: nothing written yet.
+        std::cerr << "out of memory: as before" << std::endl;
+        return 5;
     }
 }
