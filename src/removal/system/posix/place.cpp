@@ -4,17 +4,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <pwd.h>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include "removal/system/posix/retry.h"
+#include "removal/system/posix/stand_ins.h"
 #include "removal/system/system.h"
 
 namespace removal::system {
@@ -25,24 +24,6 @@ using posix::retryOnInterrupt;
 namespace {
 
 int fdOf(const File& file) noexcept { return static_cast<int>(file.handle()); }
-
-// Temporary names: short whatever the result's name, and the same in every
-// folder, so that the next run there knows them for what they are.
-constexpr char temporaryPrefix[] = ".udd~";
-constexpr std::size_t temporaryRandomLetters = 8;
-
-std::string freshTemporaryName() {
-    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char random[temporaryRandomLetters];
-    if (!randomBytes(random, sizeof random)) return {};
-    std::string name = temporaryPrefix;
-    for (const unsigned char byte : random) name += letters[byte % (sizeof letters - 1)];
-    return name;
-}
-
-bool isTemporaryName(std::string_view name) noexcept {
-    return name.size() == sizeof temporaryPrefix - 1 + temporaryRandomLetters && name.starts_with(temporaryPrefix);
-}
 
 std::string userName(uid_t uid) {
     struct passwd entry {};
@@ -85,7 +66,7 @@ std::string readLinkAt(int folder, const char* name) {
 Error giveName(const Place& place, File& file, std::filesystem::path& name) {
     const std::string self = "/proc/self/fd/" + std::to_string(fdOf(file));
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = freshTemporaryName();
+        const std::string candidate = posix::freshStandInName();
         if (candidate.empty()) return errorOfKind(ErrorKind::Other);
         int linked = ::linkat(AT_FDCWD, self.c_str(), fdOf(place.folder), candidate.c_str(), AT_SYMLINK_FOLLOW);
         // Without /proc: the call that needs a privilege.
@@ -197,30 +178,10 @@ Error createPrivateFile(const Place& place, File& file, std::filesystem::path& n
         return {};
     }
     if (errno == EACCES || errno == EROFS || errno == ENOSPC || errno == EDQUOT) return lastError();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = freshTemporaryName();
-        if (candidate.empty()) return errorOfKind(ErrorKind::Other);
-        const int fd =
-            ::openat(fdOf(place.folder), candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return lastError();
-        }
-        File created(fd);
-        // Locked at once, and still under its name once locked: the next
-        // run's sweep removes only what no one holds.
-        (void)retryOnInterrupt([&] { return ::flock(fd, LOCK_EX); });
-        struct stat held {};
-        struct stat named {};
-        if (::fstat(fd, &held) != 0) return lastError();
-        if (::fstatat(fdOf(place.folder), candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-            named.st_ino != held.st_ino || named.st_dev != held.st_dev)
-            continue;
-        file = std::move(created);
-        name = candidate;
-        return {};
-    }
-    return errorOfKind(ErrorKind::Other);
+    std::string named;
+    if (const Error error = posix::createStandIn(fdOf(place.folder), file, named)) return error;
+    name = named;
+    return {};
 }
 
 Error carryOverOwner(const File& from, File& to) noexcept {
@@ -274,29 +235,6 @@ Error syncFolder(const Place& place) {
     return {};
 }
 
-void removeStaleTemporaryFiles(const Place& place) noexcept {
-    const int listing = ::openat(fdOf(place.folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0) return;
-    DIR* entries = ::fdopendir(listing);
-    if (entries == nullptr) {
-        ::close(listing);
-        return;
-    }
-    while (const dirent* found = ::readdir(entries)) {
-        if (!isTemporaryName(found->d_name)) continue;
-        const int fd = ::openat(fdOf(place.folder), found->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat held {};
-        struct stat named {};
-        // A live run holds its file locked; a free lock is a dead run's.
-        const bool stale = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
-                           ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                           ::fstatat(fdOf(place.folder), found->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                           named.st_ino == held.st_ino && named.st_dev == held.st_dev;
-        if (stale) (void)::unlinkat(fdOf(place.folder), found->d_name, 0);
-        ::close(fd);
-    }
-    ::closedir(entries);
-}
+void removeStaleTemporaryFiles(const Place& place) noexcept { posix::removeStaleStandIns(fdOf(place.folder)); }
 
 }  // namespace removal::system
