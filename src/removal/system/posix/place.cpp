@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 #include "removal/system/posix/retry.h"
 #include "removal/system/posix/stand_ins.h"
@@ -42,25 +43,43 @@ bool linkMayBeFollowed(const struct stat& folder, const struct stat& link) noexc
     return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
 }
 
-Error openFolder(const std::filesystem::path& folder, File& file) noexcept {
+// Where a walk starts: the root for an absolute path, else the current folder.
+Error openStart(bool absolute, File& folder) noexcept {
     // O_PATH: a folder that may be entered but not listed is still a place.
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return lastError();
-    file = File(fd);
+    folder = File(fd);
     return {};
 }
 
-std::string readLinkAt(int folder, const char* name) {
-    std::string target(256, '\0');
+// The target of the link open in `link` (O_PATH, not followed): read from
+// the very link whose owner was looked at.
+Error readLink(int link, std::string& target) {
+    target.assign(256, '\0');
     for (;;) {
-        const ssize_t got = ::readlinkat(folder, name, target.data(), target.size());
-        if (got < 0) return {};
+        const ssize_t got = ::readlinkat(link, "", target.data(), target.size());
+        if (got < 0) return lastError();
         if (static_cast<std::size_t>(got) < target.size()) {
             target.resize(static_cast<std::size_t>(got));
-            return target;
+            return {};
         }
         target.resize(target.size() * 2);
     }
+}
+
+// A path's names after its root, put on the stack of names still to walk
+// (the next one last). A path that ends in a separator ends in an empty name.
+void pushNames(const std::filesystem::path& path, std::vector<std::string>& names) {
+    std::vector<std::string> parts;
+    for (const std::filesystem::path& part : path.relative_path()) parts.push_back(part.native());
+    names.insert(names.end(), parts.rbegin(), parts.rend());
+}
+
+// The folder above the one a walk has reached, in the walk's words: what it
+// reached is a folder, never a link, so its last name may simply go.
+std::filesystem::path folderAbove(const std::filesystem::path& reached) {
+    if (reached.empty() || reached.filename() == "..") return reached / "..";
+    return reached.has_relative_path() ? reached.parent_path() : reached;
 }
 
 Error giveName(const Place& place, File& file, std::filesystem::path& name) {
@@ -121,30 +140,79 @@ bool inheritedAcl(std::string& acl) noexcept {
 }  // namespace
 
 Error openPlace(const std::filesystem::path& path, Place& place, RefusedLink& refused) {
-    std::filesystem::path target = path;
-    // As many links as the kernel follows before it calls it a loop.
-    for (int hops = 0; hops < 40; ++hops) {
-        place = Place();
-        place.folderPath = target.has_filename() ? target.parent_path() : target;
-        if (place.folderPath.empty()) place.folderPath = ".";
-        place.name = target.filename();
-        if (const Error error = openFolder(place.folderPath, place.folder)) return error;
-        if (place.name.empty()) return {};
-        struct stat link {};
-        if (::fstatat(fdOf(place.folder), place.name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0)
-            return errno == ENOENT ? Error{} : lastError();
-        if (!S_ISLNK(link.st_mode)) return {};
-        struct stat folder {};
-        if (::fstat(fdOf(place.folder), &folder) != 0) return lastError();
-        if (!linkMayBeFollowed(folder, link)) {
-            refused = {target, userName(link.st_uid)};
-            return errorOfKind(ErrorKind::AccessDenied);
+    // Name by name from the start, as the kernel walks a path, so that each
+    // link on the way, in a folder of the path as much as at its end, is
+    // looked at before it is followed. ".." goes up from the folder the walk
+    // has really reached (past a link, the one its target is in), as it
+    // does for every other program that is given the path.
+    place = Place();
+    File at;
+    if (const Error error = openStart(path.is_absolute(), at)) return error;
+    std::filesystem::path reached = path.is_absolute() ? path.root_path() : std::filesystem::path();
+    std::vector<std::string> names;
+    pushNames(path, names);
+    int links = 0;
+    while (!names.empty()) {
+        const std::string name = std::move(names.back());
+        names.pop_back();
+        const bool last = names.empty();
+        // The last name is the file's, whatever it is; a folder's own names
+        // are told by the look at the file.
+        if (last && (name.empty() || name == "." || name == "..")) {
+            place.name = name;
+            break;
         }
-        const std::filesystem::path next = readLinkAt(fdOf(place.folder), place.name.c_str());
-        if (next.empty()) return lastError();
-        target = next.is_absolute() ? next : place.folderPath / next;
+        if (name.empty() || name == ".") continue;
+        if (name == "..") {
+            const int fd = ::openat(fdOf(at), "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0) return lastError();
+            at = File(fd);
+            reached = folderAbove(reached);
+            continue;
+        }
+        // The name itself, a link not followed: its owner and its target are
+        // then the same link's, whatever is put under the name meanwhile.
+        const int fd = ::openat(fdOf(at), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            if (last && errno == ENOENT) {
+                place.name = name;
+                break;
+            }
+            return lastError();
+        }
+        File found(fd);
+        struct stat status {};
+        if (::fstat(fd, &status) != 0) return lastError();
+        if (S_ISLNK(status.st_mode)) {
+            struct stat folder {};
+            if (::fstat(fdOf(at), &folder) != 0) return lastError();
+            if (!linkMayBeFollowed(folder, status)) {
+                refused = {reached / name, userName(status.st_uid)};
+                return errorOfKind(ErrorKind::AccessDenied);
+            }
+            // As many links as the kernel follows before it calls it a loop.
+            if (++links > 40) return posix::errorFrom(ELOOP);
+            std::string target;
+            if (const Error error = readLink(fd, target)) return error;
+            // A relative target from the folder that holds the link.
+            if (std::filesystem::path(target).is_absolute()) {
+                if (const Error error = openStart(true, at)) return error;
+                reached = std::filesystem::path(target).root_path();
+            }
+            pushNames(target, names);
+            continue;
+        }
+        if (last) {
+            place.name = name;
+            break;
+        }
+        if (!S_ISDIR(status.st_mode)) return posix::errorFrom(ENOTDIR);
+        at = std::move(found);
+        reached /= name;
     }
-    return posix::errorFrom(ELOOP);
+    place.folder = std::move(at);
+    place.folderPath = reached.empty() ? std::filesystem::path(".") : reached;
+    return {};
 }
 
 Error statusAt(const Place& place, FileStatus& status) {
