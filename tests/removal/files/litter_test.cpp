@@ -39,7 +39,7 @@ TEST(Litter, WhatAKilledRunLeftGoesWithTheNextRun) {
         ChildOptions options;
         options.callShim = true;
         options.environment = {{"SHIM_AT", std::to_string(call)},
-                               {"SHIM_CALLS", "linkat,renameat,rename,fsync,fchmod,fsetxattr"}};
+                               {"SHIM_CALLS", "linkat,renameat,renameat2,rename,fsync,fchmod,fsetxattr"}};
         ChildRun killed(folder / "ddd.txt", result, options);
         killed.wait();
         const bool done = !killed.killed();

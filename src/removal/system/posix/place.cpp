@@ -43,6 +43,16 @@ bool linkMayBeFollowed(const struct stat& folder, const struct stat& link) noexc
     return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
 }
 
+// As the kernel's protection of files in such folders has it: a file there
+// (a FIFO too) that belongs neither to the one who opens it nor to the
+// folder's owner is not written, though anyone may write it. Its owner
+// could read whatever went into it.
+bool fileMayBeWritten(const struct stat& folder, const struct stat& file) noexcept {
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    const bool guarded = S_ISREG(file.st_mode) || S_ISFIFO(file.st_mode);
+    return !shared || !guarded || file.st_uid == ::geteuid() || file.st_uid == folder.st_uid;
+}
+
 // Where a walk starts: the root for an absolute path, else the current folder.
 Error openStart(bool absolute, File& folder) noexcept {
     // O_PATH: a folder that may be entered but not listed is still a place.
@@ -225,6 +235,26 @@ Error statusAt(const Place& place, FileStatus& status) {
     return statusOf(opened, status);
 }
 
+Error foreignOwnerAt(const Place& place, std::string& owner) {
+    owner.clear();
+    struct stat folder {};
+    struct stat file {};
+    if (::fstat(fdOf(place.folder), &folder) != 0) return lastError();
+    if (::fstatat(fdOf(place.folder), place.name.empty() ? "." : place.name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0)
+        return lastError();
+    if (!fileMayBeWritten(folder, file)) owner = userName(file.st_uid);
+    return {};
+}
+
+Error foreignOwnerAt(const Place& place, const File& opened, std::string& owner) {
+    owner.clear();
+    struct stat folder {};
+    struct stat file {};
+    if (::fstat(fdOf(place.folder), &folder) != 0 || ::fstat(fdOf(opened), &file) != 0) return lastError();
+    if (!fileMayBeWritten(folder, file)) owner = userName(file.st_uid);
+    return {};
+}
+
 Error openForWritingAt(const Place& place, bool create, File& file) {
     if (place.name.empty()) return posix::errorFrom(EISDIR);
     const int creation = create ? O_CREAT | O_EXCL : 0;
@@ -277,11 +307,32 @@ Error giveNewFilePermissions(const Place& place, File& file) noexcept {
     return ::fchmod(fdOf(file), 0666 & ~currentUmask()) == 0 ? Error{} : lastError();
 }
 
-Error putInPlace(const Place& place, File& file, std::filesystem::path& name, File&) {
+// Under the place's name only where no file has it: a file put there since
+// the run looked was never looked at, nor was the user asked about it.
+Error takeFreeName(const Place& place, const std::filesystem::path& name) {
+    const int folder = fdOf(place.folder);
+    if (::renameat2(folder, name.c_str(), folder, place.name.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return lastError();
+    // A file system that can't rename so: a second name, which never
+    // replaces a file, then the first goes.
+    if (::linkat(folder, name.c_str(), folder, place.name.c_str(), 0) == 0) {
+        (void)::unlinkat(folder, name.c_str(), 0);
+        return {};
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP) return lastError();
+    // Nor one without hard links: as it can.
+    return ::renameat(folder, name.c_str(), folder, place.name.c_str()) == 0 ? Error{} : lastError();
+}
+
+Error putInPlace(const Place& place, File& file, std::filesystem::path& name, File& old) {
     if (name.empty()) {
         if (const Error error = giveName(place, file, name)) return error;
     }
-    if (::renameat(fdOf(place.folder), name.c_str(), fdOf(place.folder), place.name.c_str()) != 0) return lastError();
+    if (!old.isOpen()) {
+        if (const Error error = takeFreeName(place, name)) return error;
+    } else if (::renameat(fdOf(place.folder), name.c_str(), fdOf(place.folder), place.name.c_str()) != 0) {
+        return lastError();
+    }
     name.clear();
     return {};
 }
