@@ -6,6 +6,7 @@
 
 #include "removal/files/file_name_pattern.h"
 #include "removal/filter_run.h"
+#include "removal/run_failure.h"
 #include "removal/system/system.h"
 
 namespace removal {
@@ -24,6 +25,21 @@ const char* recordsWord(int count) {
     return "записей";
 }
 
+// Another user's link on the result's way, or another user's file under its
+// name, in a shared folder: the run refuses them, so no question is asked
+// about overwriting them. Anything else wrong there is told by the run.
+void refuseForeignResult(const std::filesystem::path& path) {
+    system::Place place;
+    system::RefusedLink refused;
+    if (system::openPlace(path, place, refused)) {
+        if (!refused.link.empty()) throw resultThroughForeignLink(path, refused.link, refused.owner);
+        return;
+    }
+    std::string owner;
+    if (!place.name.empty() && !system::foreignOwnerAt(place, owner) && !owner.empty())
+        throw resultForeignFile(path, place.path(), owner);
+}
+
 }  // namespace
 
 bool resultExists(const std::filesystem::path& path) {
@@ -32,6 +48,7 @@ bool resultExists(const std::filesystem::path& path) {
     // the name is refused when the result is made.
     if (!system::namesMayEndInSpaceOrDot() && nameEndsWithSpaceOrDot(path)) return false;
     if (nameHoldsWildcard(path)) return patternMatchesRegularFile(path);
+    refuseForeignResult(path);
     return isOrdinaryFile(path);
 }
 

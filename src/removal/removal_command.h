@@ -71,7 +71,8 @@ void runRemoval(RemovalView& view);
 // when its file name holds * or ?, when that pattern matches one in its
 // folder. Directories, devices and pipes don't count; nor does the file
 // that a name ending in spaces or dots would be shortened to, where the
-// system shortens such names.
+// system shortens such names. Raises ResultNotCreatable where the run would
+// refuse the result for another user's link or file in a shared folder.
 bool resultExists(const std::filesystem::path& path);
 
 }  // namespace removal

@@ -75,6 +75,10 @@ std::string reasonText(FailureKind kind, const FailureDetails& details) {
                quoted(details.owner) +
                " в общей папке, куда может писать любой; по ссылке другого пользователя в такой папке файл не "
                "создаётся и не записывается. Ничего не изменено";
+    case FailureReason::ForeignFile:
+        return quoted(system::displayName(details.otherPath)) + " — файл пользователя " + quoted(details.owner) +
+               " в общей папке, куда может писать любой; файл другого пользователя в такой папке не "
+               "записывается и не заменяется. Ничего не изменено";
     case FailureReason::ExactCopy:
     case FailureReason::MightBeTheSource:
     case FailureReason::TemporaryNotWritable:
@@ -235,6 +239,11 @@ RunFailure resultNotCreatable(const std::filesystem::path& result, FailureReason
 RunFailure resultThroughForeignLink(const std::filesystem::path& result, const std::filesystem::path& link,
                                     const std::string& owner) {
     return {FailureKind::ResultNotCreatable, {result, 0, FailureReason::ForeignLink, 0, link, owner}};
+}
+
+RunFailure resultForeignFile(const std::filesystem::path& result, const std::filesystem::path& file,
+                             const std::string& owner) {
+    return {FailureKind::ResultNotCreatable, {result, 0, FailureReason::ForeignFile, 0, file, owner}};
 }
 
 RunFailure temporaryNotCreatable(const std::filesystem::path& result, const std::filesystem::path& folder,

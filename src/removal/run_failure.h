@@ -43,6 +43,7 @@ enum class FailureReason {
     ReplacedMeanwhile,           // another program removed or replaced the result during the run
     NotVerified,                 // the system's error, looking for the result just put in place
     ForeignLink,                 // otherPath() is a symbolic link of owner()'s in a shared folder: not followed
+    ForeignFile,                 // otherPath() is a file of owner()'s in a shared folder: not written
     OldResultKept,               // the system's error, before anything took the old result's place
     NoResultMade,                // the system's error, before a new result took the name
     OldTailKept,                 // the system's error, cutting the old lines after the new ones written in place
@@ -102,6 +103,10 @@ RunFailure resultNotCreatable(const std::filesystem::path& result, FailureReason
 // shared folder that the run won't follow.
 RunFailure resultThroughForeignLink(const std::filesystem::path& result, const std::filesystem::path& link,
                                     const std::string& owner);
+// The result's name holds `file`, a file of `owner`'s in a shared folder
+// that the run won't write or replace.
+RunFailure resultForeignFile(const std::filesystem::path& result, const std::filesystem::path& file,
+                             const std::string& owner);
 // The lines' temporary file can't be made, or written, in `folder`: the
 // result has not been touched.
 RunFailure temporaryNotCreatable(const std::filesystem::path& result, const std::filesystem::path& folder,

@@ -63,6 +63,13 @@ void ResultFile::create(const std::filesystem::path& path, const SourceFile& sou
     if (looked && looked.kind != system::ErrorKind::NotFound)
         throw resultNotCreatable(path, FailureReason::SystemError, looked.code);
     existedBefore_ = !looked;
+    // Another user's file in a shared folder: never opened, not even to be told.
+    std::string foreignOwner;
+    if (existedBefore_) {
+        if (const system::Error error = system::foreignOwnerAt(place_, foreignOwner))
+            throw resultNotCreatable(path, FailureReason::SystemError, error.code);
+        if (!foreignOwner.empty()) throw resultForeignFile(path, place_.path(), foreignOwner);
+    }
     if (existedBefore_ && source.isSameFileAs(oldStatus_)) throw resultAlreadyOpen(path);
     if (existedBefore_ && oldStatus_.kind != system::FileKind::Regular)
         throw resultNotCreatable(path, notARegularFile(oldStatus_.kind));
@@ -96,6 +103,11 @@ void ResultFile::openPlace() {
 void ResultFile::openExisting() {
     system::File file;
     if (const system::Error error = system::openForWritingAt(place_, false, file)) throw openFailure(path_, error);
+    // Once more on the file opened: one put under the name since the look.
+    std::string foreignOwner;
+    if (const system::Error error = system::foreignOwnerAt(place_, file, foreignOwner))
+        throw resultNotCreatable(path_, FailureReason::SystemError, error.code);
+    if (!foreignOwner.empty()) throw resultForeignFile(path_, place_.path(), foreignOwner);
     if (const system::Error error = system::statusOf(file, oldStatus_))
         throw resultNotCreatable(path_, FailureReason::SystemError, error.code);
     if (source_->isSameFileAs(oldStatus_)) throw resultAlreadyOpen(path_);

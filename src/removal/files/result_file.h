@@ -31,7 +31,8 @@ class ResultFile : public ResultSink {
 public:
     // Raises ResultAlreadyOpen when the path names the open source under any
     // spelling or link, and ResultNotCreatable when the file can't be created
-    // (also through another user's symbolic link in a shared folder)
+    // (also through another user's symbolic link in a shared folder, or
+    // over another user's file there)
     // or opened for writing, is not a regular file (a folder, a device, a
     // terminal, a pipe, a socket, a file of /proc or /sys), is locked by
     // another program, when its name holds a wildcard, or when no temporary

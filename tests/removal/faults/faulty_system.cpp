@@ -154,6 +154,12 @@ Error openPlace(const std::filesystem::path& path, Place& place, RefusedLink& re
 Error statusAt(const Place& place, FileStatus& status) {
     return counted("statusAt", [&] { return real_statusAt(place, status); });
 }
+Error foreignOwnerAt(const Place& place, std::string& owner) {
+    return counted("foreignOwnerAt(name)", [&] { return real_foreignOwnerAt(place, owner); });
+}
+Error foreignOwnerAt(const Place& place, const File& opened, std::string& owner) {
+    return counted("foreignOwnerAt(file)", [&] { return real_foreignOwnerAt(place, opened, owner); });
+}
 Error openForWritingAt(const Place& place, bool create, File& file) {
     return counted("openForWritingAt", [&] { return real_openForWritingAt(place, create, file); });
 }

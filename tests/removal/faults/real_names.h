@@ -63,6 +63,7 @@
 #define syncFolder SEAM_NAME(syncFolder)
 #define openPlace SEAM_NAME(openPlace)
 #define statusAt SEAM_NAME(statusAt)
+#define foreignOwnerAt SEAM_NAME(foreignOwnerAt)
 #define openForWritingAt SEAM_NAME(openForWritingAt)
 #define createPrivateFile SEAM_NAME(createPrivateFile)
 #define carryOverOwner SEAM_NAME(carryOverOwner)

@@ -112,7 +112,7 @@ TEST_P(ReadAlong, AnotherUserOpensNothingWhileTheRunWrites) {
                                {"SHIM_ACTION", "stop"},
                                {"SHIM_CALLS",
                                 "open,openat,write,pwrite64,fchmod,fchown,fsetxattr,fremovexattr,"
-                                "ftruncate,linkat,renameat,rename"}};
+                                "ftruncate,linkat,renameat,renameat2,rename"}};
         ChildRun run(folder / "ddd.txt", result, options);
         run.wait();
         if (!run.stopped()) {

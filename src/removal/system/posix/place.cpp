@@ -4,17 +4,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <pwd.h>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 #include "removal/system/posix/retry.h"
+#include "removal/system/posix/stand_ins.h"
 #include "removal/system/system.h"
 
 namespace removal::system {
@@ -25,24 +25,6 @@ using posix::retryOnInterrupt;
 namespace {
 
 int fdOf(const File& file) noexcept { return static_cast<int>(file.handle()); }
-
-// Temporary names: short whatever the result's name, and the same in every
-// folder, so that the next run there knows them for what they are.
-constexpr char temporaryPrefix[] = ".udd~";
-constexpr std::size_t temporaryRandomLetters = 8;
-
-std::string freshTemporaryName() {
-    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char random[temporaryRandomLetters];
-    if (!randomBytes(random, sizeof random)) return {};
-    std::string name = temporaryPrefix;
-    for (const unsigned char byte : random) name += letters[byte % (sizeof letters - 1)];
-    return name;
-}
-
-bool isTemporaryName(std::string_view name) noexcept {
-    return name.size() == sizeof temporaryPrefix - 1 + temporaryRandomLetters && name.starts_with(temporaryPrefix);
-}
 
 std::string userName(uid_t uid) {
     struct passwd entry {};
@@ -61,31 +43,59 @@ bool linkMayBeFollowed(const struct stat& folder, const struct stat& link) noexc
     return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
 }
 
-Error openFolder(const std::filesystem::path& folder, File& file) noexcept {
+// As the kernel's protection of files in such folders has it: a file there
+// (a FIFO too) that belongs neither to the one who opens it nor to the
+// folder's owner is not written, though anyone may write it. Its owner
+// could read whatever went into it.
+bool fileMayBeWritten(const struct stat& folder, const struct stat& file) noexcept {
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    const bool guarded = S_ISREG(file.st_mode) || S_ISFIFO(file.st_mode);
+    return !shared || !guarded || file.st_uid == ::geteuid() || file.st_uid == folder.st_uid;
+}
+
+// Where a walk starts: the root for an absolute path, else the current folder.
+Error openStart(bool absolute, File& folder) noexcept {
     // O_PATH: a folder that may be entered but not listed is still a place.
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return lastError();
-    file = File(fd);
+    folder = File(fd);
     return {};
 }
 
-std::string readLinkAt(int folder, const char* name) {
-    std::string target(256, '\0');
+// The target of the link open in `link` (O_PATH, not followed): read from
+// the very link whose owner was looked at.
+Error readLink(int link, std::string& target) {
+    target.assign(256, '\0');
     for (;;) {
-        const ssize_t got = ::readlinkat(folder, name, target.data(), target.size());
-        if (got < 0) return {};
+        const ssize_t got = ::readlinkat(link, "", target.data(), target.size());
+        if (got < 0) return lastError();
         if (static_cast<std::size_t>(got) < target.size()) {
             target.resize(static_cast<std::size_t>(got));
-            return target;
+            return {};
         }
         target.resize(target.size() * 2);
     }
 }
 
+// A path's names after its root, put on the stack of names still to walk
+// (the next one last). A path that ends in a separator ends in an empty name.
+void pushNames(const std::filesystem::path& path, std::vector<std::string>& names) {
+    std::vector<std::string> parts;
+    for (const std::filesystem::path& part : path.relative_path()) parts.push_back(part.native());
+    names.insert(names.end(), parts.rbegin(), parts.rend());
+}
+
+// The folder above the one a walk has reached, in the walk's words: what it
+// reached is a folder, never a link, so its last name may simply go.
+std::filesystem::path folderAbove(const std::filesystem::path& reached) {
+    if (reached.empty() || reached.filename() == "..") return reached / "..";
+    return reached.has_relative_path() ? reached.parent_path() : reached;
+}
+
 Error giveName(const Place& place, File& file, std::filesystem::path& name) {
     const std::string self = "/proc/self/fd/" + std::to_string(fdOf(file));
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = freshTemporaryName();
+        const std::string candidate = posix::freshStandInName();
         if (candidate.empty()) return errorOfKind(ErrorKind::Other);
         int linked = ::linkat(AT_FDCWD, self.c_str(), fdOf(place.folder), candidate.c_str(), AT_SYMLINK_FOLLOW);
         // Without /proc: the call that needs a privilege.
@@ -140,30 +150,79 @@ bool inheritedAcl(char* acl, std::size_t size) noexcept {
 }  // namespace
 
 Error openPlace(const std::filesystem::path& path, Place& place, RefusedLink& refused) {
-    std::filesystem::path target = path;
-    // As many links as the kernel follows before it calls it a loop.
-    for (int hops = 0; hops < 40; ++hops) {
-        place = Place();
-        place.folderPath = target.has_filename() ? target.parent_path() : target;
-        if (place.folderPath.empty()) place.folderPath = ".";
-        place.name = target.filename();
-        if (const Error error = openFolder(place.folderPath, place.folder)) return error;
-        if (place.name.empty()) return {};
-        struct stat link {};
-        if (::fstatat(fdOf(place.folder), place.name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0)
-            return errno == ENOENT ? Error{} : lastError();
-        if (!S_ISLNK(link.st_mode)) return {};
-        struct stat folder {};
-        if (::fstat(fdOf(place.folder), &folder) != 0) return lastError();
-        if (!linkMayBeFollowed(folder, link)) {
-            refused = {target, userName(link.st_uid)};
-            return errorOfKind(ErrorKind::AccessDenied);
+    // Name by name from the start, as the kernel walks a path, so that each
+    // link on the way, in a folder of the path as much as at its end, is
+    // looked at before it is followed. ".." goes up from the folder the walk
+    // has really reached (past a link, the one its target is in), as it
+    // does for every other program that is given the path.
+    place = Place();
+    File at;
+    if (const Error error = openStart(path.is_absolute(), at)) return error;
+    std::filesystem::path reached = path.is_absolute() ? path.root_path() : std::filesystem::path();
+    std::vector<std::string> names;
+    pushNames(path, names);
+    int links = 0;
+    while (!names.empty()) {
+        const std::string name = std::move(names.back());
+        names.pop_back();
+        const bool last = names.empty();
+        // The last name is the file's, whatever it is; a folder's own names
+        // are told by the look at the file.
+        if (last && (name.empty() || name == "." || name == "..")) {
+            place.name = name;
+            break;
         }
-        const std::filesystem::path next = readLinkAt(fdOf(place.folder), place.name.c_str());
-        if (next.empty()) return lastError();
-        target = next.is_absolute() ? next : place.folderPath / next;
+        if (name.empty() || name == ".") continue;
+        if (name == "..") {
+            const int fd = ::openat(fdOf(at), "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0) return lastError();
+            at = File(fd);
+            reached = folderAbove(reached);
+            continue;
+        }
+        // The name itself, a link not followed: its owner and its target are
+        // then the same link's, whatever is put under the name meanwhile.
+        const int fd = ::openat(fdOf(at), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            if (last && errno == ENOENT) {
+                place.name = name;
+                break;
+            }
+            return lastError();
+        }
+        File found(fd);
+        struct stat status {};
+        if (::fstat(fd, &status) != 0) return lastError();
+        if (S_ISLNK(status.st_mode)) {
+            struct stat folder {};
+            if (::fstat(fdOf(at), &folder) != 0) return lastError();
+            if (!linkMayBeFollowed(folder, status)) {
+                refused = {reached / name, userName(status.st_uid)};
+                return errorOfKind(ErrorKind::AccessDenied);
+            }
+            // As many links as the kernel follows before it calls it a loop.
+            if (++links > 40) return posix::errorFrom(ELOOP);
+            std::string target;
+            if (const Error error = readLink(fd, target)) return error;
+            // A relative target from the folder that holds the link.
+            if (std::filesystem::path(target).is_absolute()) {
+                if (const Error error = openStart(true, at)) return error;
+                reached = std::filesystem::path(target).root_path();
+            }
+            pushNames(target, names);
+            continue;
+        }
+        if (last) {
+            place.name = name;
+            break;
+        }
+        if (!S_ISDIR(status.st_mode)) return posix::errorFrom(ENOTDIR);
+        at = std::move(found);
+        reached /= name;
     }
-    return posix::errorFrom(ELOOP);
+    place.folder = std::move(at);
+    place.folderPath = reached.empty() ? std::filesystem::path(".") : reached;
+    return {};
 }
 
 Error statusAt(const Place& place, FileStatus& status) {
@@ -174,6 +233,26 @@ Error statusAt(const Place& place, FileStatus& status) {
     if (fd < 0) return lastError();
     const File opened(fd);
     return statusOf(opened, status);
+}
+
+Error foreignOwnerAt(const Place& place, std::string& owner) {
+    owner.clear();
+    struct stat folder {};
+    struct stat file {};
+    if (::fstat(fdOf(place.folder), &folder) != 0) return lastError();
+    if (::fstatat(fdOf(place.folder), place.name.empty() ? "." : place.name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0)
+        return lastError();
+    if (!fileMayBeWritten(folder, file)) owner = userName(file.st_uid);
+    return {};
+}
+
+Error foreignOwnerAt(const Place& place, const File& opened, std::string& owner) {
+    owner.clear();
+    struct stat folder {};
+    struct stat file {};
+    if (::fstat(fdOf(place.folder), &folder) != 0 || ::fstat(fdOf(opened), &file) != 0) return lastError();
+    if (!fileMayBeWritten(folder, file)) owner = userName(file.st_uid);
+    return {};
 }
 
 Error openForWritingAt(const Place& place, bool create, File& file) {
@@ -197,30 +276,10 @@ Error createPrivateFile(const Place& place, File& file, std::filesystem::path& n
         return {};
     }
     if (errno == EACCES || errno == EROFS || errno == ENOSPC || errno == EDQUOT) return lastError();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = freshTemporaryName();
-        if (candidate.empty()) return errorOfKind(ErrorKind::Other);
-        const int fd =
-            ::openat(fdOf(place.folder), candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return lastError();
-        }
-        File created(fd);
-        // Locked at once, and still under its name once locked: the next
-        // run's sweep removes only what no one holds.
-        (void)retryOnInterrupt([&] { return ::flock(fd, LOCK_EX); });
-        struct stat held {};
-        struct stat named {};
-        if (::fstat(fd, &held) != 0) return lastError();
-        if (::fstatat(fdOf(place.folder), candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-            named.st_ino != held.st_ino || named.st_dev != held.st_dev)
-            continue;
-        file = std::move(created);
-        name = candidate;
-        return {};
-    }
-    return errorOfKind(ErrorKind::Other);
+    std::string named;
+    if (const Error error = posix::createStandIn(fdOf(place.folder), file, named)) return error;
+    name = named;
+    return {};
 }
 
 Error carryOverOwner(const File& from, File& to) noexcept {
@@ -247,11 +306,32 @@ Error giveNewFilePermissions(const Place& place, File& file) noexcept {
     return ::fchmod(fdOf(file), 0666 & ~currentUmask()) == 0 ? Error{} : lastError();
 }
 
-Error putInPlace(const Place& place, File& file, std::filesystem::path& name, File&) {
+// Under the place's name only where no file has it: a file put there since
+// the run looked was never looked at, nor was the user asked about it.
+Error takeFreeName(const Place& place, const std::filesystem::path& name) {
+    const int folder = fdOf(place.folder);
+    if (::renameat2(folder, name.c_str(), folder, place.name.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return lastError();
+    // A file system that can't rename so: a second name, which never
+    // replaces a file, then the first goes.
+    if (::linkat(folder, name.c_str(), folder, place.name.c_str(), 0) == 0) {
+        (void)::unlinkat(folder, name.c_str(), 0);
+        return {};
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP) return lastError();
+    // Nor one without hard links: as it can.
+    return ::renameat(folder, name.c_str(), folder, place.name.c_str()) == 0 ? Error{} : lastError();
+}
+
+Error putInPlace(const Place& place, File& file, std::filesystem::path& name, File& old) {
     if (name.empty()) {
         if (const Error error = giveName(place, file, name)) return error;
     }
-    if (::renameat(fdOf(place.folder), name.c_str(), fdOf(place.folder), place.name.c_str()) != 0) return lastError();
+    if (!old.isOpen()) {
+        if (const Error error = takeFreeName(place, name)) return error;
+    } else if (::renameat(fdOf(place.folder), name.c_str(), fdOf(place.folder), place.name.c_str()) != 0) {
+        return lastError();
+    }
     name.clear();
     return {};
 }
@@ -273,29 +353,6 @@ Error syncFolder(const Place& place) {
     return {};
 }
 
-void removeStaleTemporaryFiles(const Place& place) noexcept {
-    const int listing = ::openat(fdOf(place.folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0) return;
-    DIR* entries = ::fdopendir(listing);
-    if (entries == nullptr) {
-        ::close(listing);
-        return;
-    }
-    while (const dirent* found = ::readdir(entries)) {
-        if (!isTemporaryName(found->d_name)) continue;
-        const int fd = ::openat(fdOf(place.folder), found->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat held {};
-        struct stat named {};
-        // A live run holds its file locked; a free lock is a dead run's.
-        const bool stale = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
-                           ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                           ::fstatat(fdOf(place.folder), found->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                           named.st_ino == held.st_ino && named.st_dev == held.st_dev;
-        if (stale) (void)::unlinkat(fdOf(place.folder), found->d_name, 0);
-        ::close(fd);
-    }
-    ::closedir(entries);
-}
+void removeStaleTemporaryFiles(const Place& place) noexcept { posix::removeStaleStandIns(fdOf(place.folder)); }
 
 }  // namespace removal::system

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "removal/system/posix/retry.h"
+#include "removal/system/posix/stand_ins.h"
 #include "removal/system/system.h"
 
 namespace removal::system {
@@ -26,11 +27,17 @@ Error unnamedIn(const std::filesystem::path& folder, File& file) {
     return openInto(file, ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
 }
 
-// Where O_TMPFILE is not supported: a named file, unlinked at once.
+// Where O_TMPFILE is not supported: a named stand-in, unlinked at once. A
+// run killed before that leaves it behind; the next run to make one in the
+// folder removes it, as the result's folder has its own removed.
 Error unlinkedIn(const std::filesystem::path& folder, File& file) {
-    std::filesystem::path name;
-    if (const Error error = createTemporaryFile(folder, "udalenie-dubley-", file, name)) return error;
-    ::unlink(name.c_str());
+    const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return lastError();
+    const File opened(fd);
+    posix::removeStaleStandIns(fd);
+    std::string name;
+    if (const Error error = posix::createStandIn(fd, file, name)) return error;
+    (void)::unlinkat(fd, name.c_str(), 0);
     return {};
 }
 

@@ -20,6 +20,17 @@ Error openPlace(const std::filesystem::path& path, Place& place, RefusedLink&) {
 
 Error statusAt(const Place& place, FileStatus& status) { return statusOf(place.path(), status); }
 
+// No such protection of shared folders there: no file is refused.
+Error foreignOwnerAt(const Place&, std::string& owner) {
+    owner.clear();
+    return {};
+}
+
+Error foreignOwnerAt(const Place&, const File&, std::string& owner) {
+    owner.clear();
+    return {};
+}
+
 Error openForWritingAt(const Place& place, bool, File& file) { return openForWriting(place.path(), file); }
 
 namespace {

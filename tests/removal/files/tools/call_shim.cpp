@@ -64,6 +64,8 @@ SHIM(int, fdatasync, (int fd), (fd))
 SHIM(int, rename, (const char* from, const char* to), (from, to))
 SHIM(int, renameat, (int fromFolder, const char* from, int toFolder, const char* to),
      (fromFolder, from, toFolder, to))
+SHIM(int, renameat2, (int fromFolder, const char* from, int toFolder, const char* to, unsigned flags),
+     (fromFolder, from, toFolder, to, flags))
 SHIM(int, unlink, (const char* path), (path))
 SHIM(int, unlinkat, (int folder, const char* path, int flags), (folder, path, flags))
 SHIM(int, linkat, (int fromFolder, const char* from, int toFolder, const char* to, int flags),
