@@ -13,6 +13,7 @@
 
 #include "window/run_progress_dialog.h"
 #include "window/wait_cursor.h"
+#include "window_core/worker_thread.h"
 
 namespace window {
 
@@ -103,7 +104,7 @@ void LongRun::run(const std::function<void(removal::RunProgress&)>& work) {
     std::exception_ptr failure;
     std::atomic<bool> finished{false};
     {
-        std::jthread worker([&] {
+        const std::jthread worker = window_core::startOrRunHere([&] {
             try {
                 work(progress_);
             } catch (...) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "window_core/worker_thread.h"
 #include "window_win32/text.h"
 #include "window_win32/message_pump.h"
 #include "window_win32/run_progress_dialog.h"
@@ -56,7 +57,7 @@ void LongRun::run(const std::function<void(removal::RunProgress&)>& work) {
     bool quit = false;
     int quitStatus = 0;
     {
-        std::jthread worker([&] {
+        const std::jthread worker = window_core::startOrRunHere([&] {
             try {
                 work(progress_);
             } catch (...) {
