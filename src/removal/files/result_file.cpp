@@ -102,7 +102,7 @@ void ResultFile::openPlace() {
 
 void ResultFile::openExisting() {
     system::File file;
-    if (const system::Error error = system::openForWritingAt(place_, false, file)) throw openFailure(path_, error);
+    if (const system::Error error = system::openExistingAt(place_, file)) throw openFailure(path_, error);
     // Once more on the file opened: one put under the name since the look.
     std::string foreignOwner;
     if (const system::Error error = system::foreignOwnerAt(place_, file, foreignOwner))
@@ -227,7 +227,7 @@ bool ResultFile::mayMakeRoom() const {
 bool ResultFile::makeRoom() {
     if (!mayMakeRoom()) return false;
     if (!identityReliable_ && compareWithSource(source_->file(), file_) != Likeness::Different) return false;
-    if (system::truncate(file_, 0)) return false;
+    if (openOldForWriting() || system::truncate(oldWritable_, 0)) return false;
     oldEmptied_ = true;
     return true;
 }
@@ -324,6 +324,12 @@ void ResultFile::keepAsBefore() noexcept {
 }
 
 void ResultFile::putInPlace(std::uint64_t size) {
+    // A folder renamed or removed during the run: the lines would land where
+    // no one will look for them. Found now, they go nowhere.
+    if (!oldEmptied_ && !folderStillNamed()) {
+        keepAsBefore();
+        throw resultFolderGone(path_);
+    }
     if (way_ == Way::Replace) {
         replace(size);
     } else {
@@ -388,28 +394,47 @@ void ResultFile::writeInPlace(std::uint64_t size) {
     // that it holds whole new lines only, never the old ones cut short. The
     // move needs no room beyond the bytes it writes over, and none at all
     // where it can share the temporary file's blocks.
+    if (const system::Error error = openOldForWriting()) failWriting(error);
     MovedBytes moved;
-    if (const system::Error error = moveBytes(pending_, file_, size, moved)) {
+    if (const system::Error error = moveBytes(pending_, oldWritable_, size, moved)) {
         // Not a byte of the old result was written over: it stays as it was.
         if (moved.bytes == 0) failWriting(error);
         // Keep what fitted, up to its last whole line, and say so.
         placed_ = true;
-        (void)system::truncate(file_, moved.wholeLines);
-        (void)system::sync(file_);
+        (void)system::truncate(oldWritable_, moved.wholeLines);
+        (void)system::sync(oldWritable_);
         throw writeFailed(path_, error.code);
     }
     placed_ = true;
     // The old tail goes (the file may also have grown since it was looked at).
-    if (const system::Error error = system::truncate(file_, size)) {
+    if (const system::Error error = system::truncate(oldWritable_, size)) {
         if (oldStatus_.size > size && !oldEmptied_) throw oldTailNotCut(path_, error.code);
         throw writeFailed(path_, error.code);
     }
     // On the disk, not only in the cache, before anyone is told it is done.
-    if (const system::Error error = system::sync(file_)) throw writeFailed(path_, error.code);
+    if (const system::Error error = system::sync(oldWritable_)) throw writeFailed(path_, error.code);
     pending_.closeQuietly();
     system::FileStatus written;
     if (const system::Error error = system::statusOf(file_, written)) throw writeFailed(path_, error.code);
     checkStillNamed(written.identity);
+}
+
+// The old result opened for writing once it is to be written, not before:
+// some file systems (overlay) copy a file whole when it is opened so.
+system::Error ResultFile::openOldForWriting() {
+    if (oldWritable_.isOpen()) return {};
+    return system::reopenForWriting(file_, oldWritable_);
+}
+
+// Whether the result's folder is still where its path says. Where that
+// can't be told, it is taken to be.
+bool ResultFile::folderStillNamed() const {
+    system::FileStatus open;
+    if (!place_.folder.isOpen() || system::statusOf(place_.folder, open)) return true;
+    system::FileStatus named;
+    if (const system::Error looked = system::statusOf(place_.folderPath, named))
+        return looked.kind != system::ErrorKind::NotFound;
+    return named.identity == open.identity;
 }
 
 // A result removed, or its folder renamed, during the run was written where
@@ -439,6 +464,7 @@ void ResultFile::discard() noexcept {
     pending_.closeQuietly();
     removePendingName();
     if (createdHere_ && !oldEmptied_) {
+        oldWritable_.closeQuietly();
         file_.closeQuietly();
         (void)system::removeAt(place_, place_.name);
         createdHere_ = false;
@@ -456,14 +482,18 @@ void ResultFile::failWriting(const system::Error& error) {
 
 void ResultFile::close() {
     const bool replaced = way_ == Way::Replace && committed_;
-    system::File& result = replaced ? pending_ : file_;
-    (replaced ? file_ : pending_).closeQuietly();
+    // The handle the lines went through: a network file system may tell a
+    // failed write only when it is closed.
+    system::File& result = replaced ? pending_ : oldWritable_.isOpen() ? oldWritable_ : file_;
+    for (system::File* other : {&file_, &pending_, &oldWritable_})
+        if (other != &result) other->closeQuietly();
     removePendingName();
     if (const system::Error error = result.close()) throw writeFailed(path_, error.code);
 }
 
 void ResultFile::closeQuietly() noexcept {
     pending_.closeQuietly();
+    oldWritable_.closeQuietly();
     file_.closeQuietly();
     removePendingName();
 }

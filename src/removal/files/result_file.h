@@ -78,6 +78,8 @@ private:
     void putInPlace(std::uint64_t size);
     void replace(std::uint64_t size);
     void writeInPlace(std::uint64_t size);
+    system::Error openOldForWriting();
+    bool folderStillNamed() const;
     void checkStillNamed(const system::FileIdentity& written) const;
     void discard() noexcept;
     void removePendingName() noexcept;
@@ -88,7 +90,8 @@ private:
     const SourceFile* source_ = nullptr;
     Way way_ = Way::Replace;
     system::FileStatus oldStatus_;
-    system::File file_;     // the old result; in place, the result itself
+    system::File file_;         // the old result, locked; in place, the result itself
+    system::File oldWritable_;  // the same, opened for writing once it is written
     system::File pending_;  // the lines written; replacing, the new result
     std::filesystem::path pendingName_;    // replacing: its name in the folder until the rename, if it has one
     std::filesystem::path pendingFolder_;  // where it lies
@@ -98,7 +101,7 @@ private:
     bool createdHere_ = false;
     bool identityReliable_ = true;
     bool oldEmptied_ = false;
-    bool placed_ = false;  // new lines went over the old result, or took its name
+    bool placed_ = false;   // new lines went over the old result, or took its name
     std::string heldBack_;  // lines that wait for the old result's room, in memory reserved at once
     bool writeFailed_ = false;
     bool untouchable_ = false;  // failed before the result was touched

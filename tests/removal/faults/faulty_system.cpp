@@ -163,6 +163,12 @@ Error foreignOwnerAt(const Place& place, const File& opened, std::string& owner)
 Error openForWritingAt(const Place& place, bool create, File& file) {
     return counted("openForWritingAt", [&] { return real_openForWritingAt(place, create, file); });
 }
+Error openExistingAt(const Place& place, File& file) {
+    return counted("openExistingAt", [&] { return real_openExistingAt(place, file); });
+}
+Error reopenForWriting(const File& file, File& writable) {
+    return counted("reopenForWriting", [&] { return real_reopenForWriting(file, writable); });
+}
 Error createPrivateFile(const Place& place, File& file, std::filesystem::path& name) {
     return counted("createPrivateFile", [&] { return real_createPrivateFile(place, file, name); });
 }

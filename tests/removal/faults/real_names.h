@@ -65,6 +65,8 @@
 #define statusAt SEAM_NAME(statusAt)
 #define foreignOwnerAt SEAM_NAME(foreignOwnerAt)
 #define openForWritingAt SEAM_NAME(openForWritingAt)
+#define openExistingAt SEAM_NAME(openExistingAt)
+#define reopenForWriting SEAM_NAME(reopenForWriting)
 #define createPrivateFile SEAM_NAME(createPrivateFile)
 #define carryOverOwner SEAM_NAME(carryOverOwner)
 #define giveNewFilePermissions SEAM_NAME(giveNewFilePermissions)

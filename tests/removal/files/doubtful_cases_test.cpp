@@ -36,6 +36,7 @@ struct MeanwhileCase {
     const char* inErrors;
     bool resultKept;  // the old result is still there, as it was
     bool linkedResult = false;  // with a second name: written in place
+    const char* keptUnder = nullptr;  // where the old result must be as it was, after the change
 };
 
 // The source's time of change is set far back first, so that any change
@@ -85,17 +86,22 @@ TEST_P(ChangedDuringTheRun, IsAFailureThatSaysSo) {
     if (GetParam().resultKept) {
         EXPECT_EQ(readFile(folder / "out" / "ddd_new.txt"), old);
     }
+    if (GetParam().keptUnder != nullptr) {
+        EXPECT_EQ(readFile(folder / GetParam().keptUnder), old) << "told as not written, but written there";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Meanwhile, ChangedDuringTheRun,
-    ::testing::Values(MeanwhileCase{"SourceAppendedTo", appendToTheSource, "изменился во время работы", true},
-                      MeanwhileCase{"SourceRewrittenInPlace", rewriteTheSourceInPlace, "изменился во время работы",
-                                    true},
-                      MeanwhileCase{"ResultsFolderRenamed", renameTheResultsFolder, "папки больше нет", false},
-                      MeanwhileCase{"ResultsFolderRemoved", removeTheResultsFolder, "папки больше нет", false},
-                      MeanwhileCase{"ResultWrittenInPlaceRemoved", removeTheResult, "удалила или заменила", false,
-                                    true}),
+    ::testing::Values(
+        MeanwhileCase{"SourceAppendedTo", appendToTheSource, "изменился во время работы", true},
+        MeanwhileCase{"SourceRewrittenInPlace", rewriteTheSourceInPlace, "изменился во время работы", true},
+        MeanwhileCase{"ResultsFolderRenamed", renameTheResultsFolder, "папки больше нет", false, false,
+                      "moved/ddd_new.txt"},
+        MeanwhileCase{"ResultsFolderRenamedInPlace", renameTheResultsFolder, "папки больше нет", false, true,
+                      "moved/ddd_new.txt"},
+        MeanwhileCase{"ResultsFolderRemoved", removeTheResultsFolder, "папки больше нет", false},
+        MeanwhileCase{"ResultWrittenInPlaceRemoved", removeTheResult, "удалила или заменила", false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Files of /proc take writes as commands; they are no place for a result,

@@ -25,14 +25,16 @@ using testing_support::writeFile;
 
 class OverlayMount {
 public:
-    explicit OverlayMount(const std::filesystem::path& folder)
-        : upper_(folder / "upper"), merged_(folder / "merged") {
+    // `lowerFile`, where given, is written into the lower layer before the mount.
+    explicit OverlayMount(const std::filesystem::path& folder, const char* lowerFile = nullptr)
+        : lower_(folder / "lower"), upper_(folder / "upper"), merged_(folder / "merged") {
         if (::geteuid() != 0) {
             whyNot_ = "mounting needs root";
             return;
         }
         for (const char* name : {"lower", "upper", "work", "merged"})
             std::filesystem::create_directories(folder / name);
+        if (lowerFile != nullptr) writeFile(lower_ / lowerFile, sampleSource);
         const std::string options = "lowerdir=" + (folder / "lower").string() + ",upperdir=" + upper_.string() +
                                     ",workdir=" + (folder / "work").string();
         if (::mount("overlay", merged_.c_str(), "overlay", 0, options.c_str()) != 0) {
@@ -49,10 +51,12 @@ public:
 
     bool mounted() const { return mounted_; }
     const std::string& whyNot() const { return whyNot_; }
+    const std::filesystem::path& lower() const { return lower_; }
     const std::filesystem::path& upper() const { return upper_; }
     const std::filesystem::path& merged() const { return merged_; }
 
 private:
+    std::filesystem::path lower_;
     std::filesystem::path upper_;
     std::filesystem::path merged_;
     bool mounted_ = false;
@@ -85,6 +89,22 @@ TEST(OverlayMount, TheSourceNamedThroughItsLayerIsNotWritten) {
     const CommandOutcome outcome = runTicked(overlay.merged() / "ddd.txt", overlay.upper() / "ddd.txt");
 
     EXPECT_EQ(outcome.failure, removal::FailureKind::ResultAlreadyOpen) << outcome.description;
+    EXPECT_EQ(readFile(overlay.merged() / "ddd.txt"), sampleSource);
+}
+
+// The source named through its lower layer, from outside the overlay, and
+// the result through the overlay: the bytes prove them one file and the run
+// is refused, without a copy of the file made in the upper layer, as
+// opening it for writing would make.
+TEST(OverlayMount, ARefusedResultIsNotCopiedUp) {
+    TempFolder folder;
+    OverlayMount overlay(folder.path(), "ddd.txt");
+    if (!overlay.mounted()) GTEST_SKIP() << overlay.whyNot();
+
+    const CommandOutcome outcome = runTicked(overlay.lower() / "ddd.txt", overlay.merged() / "ddd.txt");
+
+    EXPECT_EQ(outcome.failure, removal::FailureKind::ResultAlreadyOpen) << outcome.description;
+    EXPECT_FALSE(std::filesystem::exists(overlay.upper() / "ddd.txt")) << "copied into the upper layer";
     EXPECT_EQ(readFile(overlay.merged() / "ddd.txt"), sampleSource);
 }
 

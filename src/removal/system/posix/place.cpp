@@ -266,6 +266,30 @@ Error openForWritingAt(const Place& place, bool create, File& file) {
     return {};
 }
 
+Error openExistingAt(const Place& place, File& file) {
+    if (place.name.empty()) return posix::errorFrom(EISDIR);
+    // Whether it could be opened for writing, asked without opening it so.
+    if (::faccessat(fdOf(place.folder), place.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+        return lastError();
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::openat(fdOf(place.folder), place.name.c_str(), O_RDONLY | flags);
+    // A file this user may write but not read.
+    if (fd < 0 && errno == EACCES) fd = ::openat(fdOf(place.folder), place.name.c_str(), O_WRONLY | flags);
+    if (fd < 0) return lastError();
+    file = File(fd);
+    return {};
+}
+
+Error reopenForWriting(const File& file, File& writable) {
+    // Through the open file itself, not its name: whatever the name holds now.
+    const std::string self = "/proc/self/fd/" + std::to_string(fdOf(file));
+    int fd = ::open(self.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) fd = ::open(self.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return lastError();
+    writable = File(fd);
+    return {};
+}
+
 Error createPrivateFile(const Place& place, File& file, std::filesystem::path& name) {
     name.clear();
     // Mode 0600 whatever the umask; a folder's default ACL can't widen it

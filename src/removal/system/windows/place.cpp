@@ -33,6 +33,18 @@ Error foreignOwnerAt(const Place&, const File&, std::string& owner) {
 
 Error openForWritingAt(const Place& place, bool, File& file) { return openForWriting(place.path(), file); }
 
+// Opened for writing at once: the handle's sharing is what keeps other
+// writers out, and Windows copies nothing for it.
+Error openExistingAt(const Place& place, File& file) { return openForWriting(place.path(), file); }
+
+Error reopenForWriting(const File& file, File& writable) {
+    HANDLE duplicate = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), windows::openFileOf(file).handle, ::GetCurrentProcess(), &duplicate,
+                           0, FALSE, DUPLICATE_SAME_ACCESS))
+        return windows::lastError();
+    return windows::adopt(duplicate, writable);
+}
+
 namespace {
 
 // Marked for deletion, the file goes when its last handle closes, also when
