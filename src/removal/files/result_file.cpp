@@ -1,6 +1,7 @@
 #include "removal/files/result_file.h"
 
 #include <exception>
+#include <new>
 #include <string>
 
 #include "removal/files/file_bytes.h"
@@ -376,6 +377,9 @@ void ResultFile::replace(std::uint64_t size) {
     // The old result stays locked until the new one has its name: a run
     // that would read it as its source meanwhile is refused, not handed the
     // old lines while this run's result takes their place.
+    // Its handle for writing, where emptying it for room opened one, goes
+    // first: Windows replaces no file still open.
+    oldWritable_.closeQuietly();
     if (const system::Error error = system::putInPlace(place_, pending_, pendingName_, file_)) {
         if (error.kind == system::ErrorKind::NotFound) {
             discard();
@@ -466,7 +470,7 @@ void ResultFile::discard() noexcept {
     if (createdHere_ && !oldEmptied_) {
         oldWritable_.closeQuietly();
         file_.closeQuietly();
-        (void)system::removeAt(place_, place_.name);
+        removeQuietly(place_.name);
         createdHere_ = false;
     }
 }
@@ -500,8 +504,17 @@ void ResultFile::closeQuietly() noexcept {
 
 void ResultFile::removePendingName() noexcept {
     if (pendingName_.empty()) return;
-    (void)system::removeAt(place_, pendingName_);
+    removeQuietly(pendingName_);
     pendingName_.clear();
+}
+
+// Where memory has run out, even a name may not be had for the call (a
+// system that works by paths): what stays goes as a killed run's would.
+void ResultFile::removeQuietly(const std::filesystem::path& name) const noexcept {
+    try {
+        (void)system::removeAt(place_, name);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 }  // namespace removal

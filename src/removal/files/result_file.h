@@ -83,6 +83,7 @@ private:
     void checkStillNamed(const system::FileIdentity& written) const;
     void discard() noexcept;
     void removePendingName() noexcept;
+    void removeQuietly(const std::filesystem::path& name) const noexcept;
     [[noreturn]] void failWriting(const system::Error& error);
 
     std::filesystem::path path_;    // as typed, for the messages

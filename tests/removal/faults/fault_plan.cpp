@@ -8,6 +8,9 @@ void FaultPlan::reset() {
     target_ = 0;
     error_ = {};
     names_.clear();
+    // Room for a run's calls taken now: a call counted while memory is
+    // made to fail must not need any.
+    names_.reserve(callsWithoutAllocating);
 }
 
 void FaultPlan::failCall(std::size_t call, const removal::system::Error& error) {
@@ -28,6 +31,7 @@ void FaultPlan::crashAt(std::size_t call, const removal::system::Error& error) {
 
 std::optional<removal::system::Error> FaultPlan::admit(const char* name) {
     const std::lock_guard lock(mutex_);
+    if (names_.size() == names_.capacity()) return std::nullopt;  // past what is counted
     names_.push_back(name);
     const std::size_t call = names_.size();
     if (mode_ == FaultMode::FailOne && call == target_) return error_;

@@ -20,6 +20,7 @@ enum class FaultMode { None, FailOne, CrashFrom };
 
 class FaultPlan {
 public:
+    FaultPlan() { names_.reserve(callsWithoutAllocating); }
     // Counts calls from 1 again and lets them all through.
     void reset();
     // Fails call number `call` (from 1) with `error`; the others go through.
@@ -38,6 +39,8 @@ public:
     bool struck() const;
 
 private:
+    static constexpr std::size_t callsWithoutAllocating = 4096;
+
     mutable std::mutex mutex_;
     FaultMode mode_ = FaultMode::None;
     std::size_t target_ = 0;

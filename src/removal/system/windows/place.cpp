@@ -97,15 +97,17 @@ Error giveNewFilePermissions(const Place&, File& file) noexcept {
 }
 
 Error putInPlace(const Place& place, File& file, std::filesystem::path& name, File& old) {
+    // The names first: once the file no longer goes when closed, nothing
+    // may fail for want of memory and leave it behind.
+    const std::wstring from = windows::systemPath(place.folderPath / name);
+    const std::wstring to = windows::systemPath(place.path());
     if (const Error error = markForDeletion(file, false)) return error;
     // Windows moves nothing over a file still open, nor a file open for
     // writing: both are closed first.
     const bool oldExists = old.isOpen();
     old.closeQuietly();
     if (const Error error = file.close()) return error;
-    const std::filesystem::path from = place.folderPath / name;
-    if (const Error error =
-            oldExists ? windows::replaceKeepingOld(from, place.path()) : replaceFile(from, place.path()))
+    if (const Error error = oldExists ? windows::replaceKeepingOld(from, to) : windows::moveOver(from, to))
         return error;
     name.clear();
     return {};

@@ -20,19 +20,27 @@ Error createTemporaryFile(const std::filesystem::path& folder, const std::filesy
         if (!randomBytes(random, sizeof random)) return errorOfKind(ErrorKind::Other);
         std::wstring candidate = stem.native();
         for (const unsigned char byte : random) candidate += letters[byte % (std::size(letters) - 1)];
-        const std::filesystem::path path = folder / candidate;
+        // Every name taken before the file exists: a lack of memory after
+        // would leave it behind.
+        std::filesystem::path path = folder / candidate;
+        const std::wstring systemName = windows::systemPath(path);
+        File created;
         // Hidden, and kept in memory where it can be, until it takes the
         // result's name. Read sharing only, for this program's own reads at
         // offsets; no one writes it or moves it meanwhile.
-        const HANDLE handle =
-            ::CreateFileW(windows::systemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
-                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
+        const HANDLE handle = ::CreateFileW(systemName.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                            FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             if (::GetLastError() == ERROR_FILE_EXISTS || ::GetLastError() == ERROR_ALREADY_EXISTS) continue;
             return lastError();
         }
-        if (const Error error = windows::adopt(handle, file)) return error;
-        name = path;
+        if (const Error error = windows::adopt(handle, created)) {
+            ::DeleteFileW(systemName.c_str());
+            return error;
+        }
+        file = std::move(created);
+        name = std::move(path);
         return {};
     }
     return errorOfKind(ErrorKind::Other);
@@ -54,20 +62,23 @@ Error carryOverAttributes(const File& from, File& to) noexcept {
 }
 
 Error replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    // Write-through: the move is on the disk when the call returns.
-    if (!::MoveFileExW(windows::systemPath(from).c_str(), windows::systemPath(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return lastError();
-    return {};
+    return windows::moveOver(windows::systemPath(from), windows::systemPath(to));
 }
 
 namespace windows {
 
-Error replaceKeepingOld(const std::filesystem::path& from, const std::filesystem::path& to) {
+Error moveOver(const std::wstring& from, const std::wstring& to) noexcept {
+    // Write-through: the move is on the disk when the call returns.
+    if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return lastError();
+    return {};
+}
+
+Error replaceKeepingOld(const std::wstring& from, const std::wstring& to) noexcept {
     // The old file's creation time, access rules, owner, streams and marks
     // go to the new one. Its handles' sharing decides whether it can go: a
     // reader that shares deletion is no obstacle, as it is to a move.
-    if (::ReplaceFileW(systemPath(to).c_str(), systemPath(from).c_str(), nullptr,
+    if (::ReplaceFileW(to.c_str(), from.c_str(), nullptr,
                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr))
         return {};
     switch (const DWORD error = ::GetLastError()) {
@@ -79,7 +90,7 @@ Error replaceKeepingOld(const std::filesystem::path& from, const std::filesystem
     case ERROR_INVALID_PARAMETER: break;
     default: return errorFrom(error);
     }
-    return replaceFile(from, to);
+    return moveOver(from, to);
 }
 
 }  // namespace windows

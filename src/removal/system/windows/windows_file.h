@@ -58,7 +58,9 @@ Error openHandleForOffsets(File& file) noexcept;
 // replaceFile does, but keeping what the old one had beyond its bytes where
 // the file system can; a plain move where there is no old file or the file
 // system can't. Both lie in one folder; neither may be open here.
-Error replaceKeepingOld(const std::filesystem::path& from, const std::filesystem::path& to);
+Error replaceKeepingOld(const std::wstring& from, const std::wstring& to) noexcept;
+// replaceFile with the system's names in hand.
+Error moveOver(const std::wstring& from, const std::wstring& to) noexcept;
 
 // GetLastError as the core's error: its kind, and the number for its text.
 Error errorFrom(DWORD code) noexcept;
