@@ -513,8 +513,7 @@ void ResultFile::removePendingName() noexcept {
 void ResultFile::removeQuietly(const std::filesystem::path& name) const noexcept {
     try {
         (void)system::removeAt(place_, name);
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
 }
 
 }  // namespace removal

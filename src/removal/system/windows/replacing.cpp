@@ -28,9 +28,9 @@ Error createTemporaryFile(const std::filesystem::path& folder, const std::filesy
         // Hidden, and kept in memory where it can be, until it takes the
         // result's name. Read sharing only, for this program's own reads at
         // offsets; no one writes it or moves it meanwhile.
-        const HANDLE handle = ::CreateFileW(systemName.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                                            FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
+        const HANDLE handle =
+            ::CreateFileW(systemName.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                          CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             if (::GetLastError() == ERROR_FILE_EXISTS || ::GetLastError() == ERROR_ALREADY_EXISTS) continue;
             return lastError();
