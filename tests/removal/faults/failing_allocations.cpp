@@ -95,6 +95,12 @@ void* operator new(std::size_t size, std::align_val_t alignment) {
 void* operator new[](std::size_t size, std::align_val_t alignment) {
     return takeOrThrow(size, static_cast<std::size_t>(alignment));
 }
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return take(size, static_cast<std::size_t>(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return take(size, static_cast<std::size_t>(alignment));
+}
 void operator delete(void* block) noexcept { give(block, plain); }
 void operator delete[](void* block) noexcept { give(block, plain); }
 void operator delete(void* block, std::size_t) noexcept { give(block, plain); }
@@ -109,5 +115,13 @@ void operator delete(void* block, std::size_t, std::align_val_t alignment) noexc
     give(block, static_cast<std::size_t>(alignment));
 }
 void operator delete[](void* block, std::size_t, std::align_val_t alignment) noexcept {
+    give(block, static_cast<std::size_t>(alignment));
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept { give(block, plain); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { give(block, plain); }
+void operator delete(void* block, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    give(block, static_cast<std::size_t>(alignment));
+}
+void operator delete[](void* block, std::align_val_t alignment, const std::nothrow_t&) noexcept {
     give(block, static_cast<std::size_t>(alignment));
 }
