@@ -13,9 +13,6 @@ namespace removal {
 
 namespace {
 
-constexpr int sourceIndex = 0;
-constexpr int resultIndex = 1;
-
 // "запись", "записи" or "записей", as the number asks.
 const char* recordsWord(int count) {
     const int lastTwo = count % 100;
@@ -79,14 +76,14 @@ std::string outOfMemoryText(const std::string& resultText, ResultState state) {
 }  // namespace
 
 void runRemoval(RemovalView& view) {
-    for (const int index : {sourceIndex, resultIndex}) {
-        if (view.pathText(index).empty()) {
-            view.showInfo("Не указан " + view.pathCaption(index));
+    for (const PathRole role : {PathRole::Source, PathRole::Result}) {
+        if (view.pathText(role).empty()) {
+            view.showInfo("Не указан " + view.pathCaption(role));
             return;
         }
     }
-    const std::string sourceText = view.pathText(sourceIndex);
-    const std::string resultText = view.pathText(resultIndex);
+    const std::string sourceText = view.pathText(PathRole::Source);
+    const std::string resultText = view.pathText(PathRole::Result);
 
     // The one place where the window's text becomes a path. Only for
     // opening: the messages name the files as typed.
@@ -109,7 +106,7 @@ void runRemoval(RemovalView& view) {
         if (!view.runFileStep([&] { run.openSource(sourcePath); }, sourceFolder)) return stopped();
 
         bool exists = false;
-        if (view.overwriteWithoutAsking() == 0 &&
+        if (view.overwriteWithoutAsking() == OverwriteRule::Ask &&
             !view.runFileStep([&] { exists = resultExists(resultPath); }, resultFolder))
             return stopped();
         if (exists) {

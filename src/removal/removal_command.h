@@ -24,6 +24,12 @@ namespace removal {
 
 enum class Answer { Yes, No };
 
+// The two files a run names, as the window's fields do.
+enum class PathRole { Source, Result };
+
+// Whether an existing result is overwritten only once the user agrees.
+enum class OverwriteRule { Ask, WithoutAsking };
+
 // What the removal command needs of the window. Texts are UTF-8.
 class RemovalView {
 public:
@@ -31,9 +37,9 @@ public:
     // Exactly as typed, UTF-8; or the system's bytes of a name that isn't
     // UTF-8, when the window got the name from the system (a drop, a file
     // dialog).
-    virtual std::string pathText(int index) const = 0;
-    virtual std::string pathCaption(int index) const = 0;
-    virtual int overwriteWithoutAsking() const = 0;         // 0 unchecked, 1 checked, 2 greyed
+    virtual std::string pathText(PathRole role) const = 0;
+    virtual std::string pathCaption(PathRole role) const = 0;
+    virtual OverwriteRule overwriteWithoutAsking() const = 0;
     virtual void showInfo(const std::string& text) = 0;
     virtual Answer askYesNo(const std::string& text) = 0;
 

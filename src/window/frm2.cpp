@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTimer>
@@ -23,14 +22,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <exception>
 #include <limits>
 
-#include "window_core/current_run.h"
 #include "window_core/dialog_texts.h"
-#include "window_core/failure_report.h"
 #include "window/application.h"
+#include "window/path_chooser.h"
 #include "window/path_field.h"
+#include "window/run_loop.h"
+#include "window/run_progress_dialog.h"
 #include "window/twips.h"
 #include "window/wait_cursor.h"
 
@@ -163,12 +162,13 @@ void makeRoomForTitle(QMessageBox& box) {
 
 }  // namespace
 
-frm2::frm2(QWidget* parent)
+frm2::frm2(QWidget* parent, const PresenterMaker& makePresenter)
     : QWidget(parent),
       failureExit_([](int status) { QCoreApplication::exit(status); }),
       // The waiting thread can't be joined, nor its call taken back: the
       // process ends around it.
-      abandonExit_([](int status) { std::_Exit(status); }) {
+      abandonExit_([](int status) { std::_Exit(status); }),
+      presenter_(makePresenter ? makePresenter(*this) : std::make_unique<window_core::Presenter>(*this)) {
     static const bool accessibleAsWindow = [] {
         QAccessible::installFactory(mainWindowAccessible);
         return true;
@@ -187,7 +187,8 @@ frm2::frm2(QWidget* parent)
         txtBox[index]->setGeometry(twipsRect(layout.txtBox[index].twips));
         txtBox[index]->setFont(textBoxFont());
         txtBox[index]->setMaxLength(std::numeric_limits<int>::max());
-        installPathField(txtBox[index], index == 0 ? PathRole::Source : PathRole::Result);
+        const removal::PathRole role = index == 0 ? removal::PathRole::Source : removal::PathRole::Result;
+        installPathField(txtBox[index], [this, role] { presenter_->chooseFile(role); });
 
         lbl[index] = new QLabel(QString::fromUtf8(layout.lbl[index].text), this);
         lbl[index]->setObjectName(QStringLiteral("lbl(%1)").arg(index));
@@ -230,80 +231,102 @@ frm2::frm2(QWidget* parent)
     stop(window_core::tabOrder.front())->setFocus();
 }
 
-std::string frm2::pathText(int index) const { return fieldPath(*txtBox.at(static_cast<std::size_t>(index))); }
+frm2::~frm2() { closeProgress(); }
 
-std::string frm2::pathCaption(int index) const {
-    return lbl.at(static_cast<std::size_t>(index))->text().toStdString();
-}
+namespace {
 
-int frm2::overwriteWithoutAsking() const {
-    // Qt numbers partially checked 1 and checked 2; the command wants greyed as 2.
+std::size_t indexOf(removal::PathRole role) { return role == removal::PathRole::Source ? 0 : 1; }
+
+}  // namespace
+
+std::string frm2::fieldPath(removal::PathRole role) const { return window::fieldPath(*txtBox.at(indexOf(role))); }
+
+std::string frm2::fieldCaption(removal::PathRole role) const { return lbl.at(indexOf(role))->text().toStdString(); }
+
+window_core::BoxState frm2::boxState() const {
     switch (chkBox->checkState()) {
-    case Qt::Unchecked: return 0;
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
+    case Qt::Unchecked: return window_core::BoxState::Clear;
+    case Qt::Checked: return window_core::BoxState::Checked;
+    case Qt::PartiallyChecked: return window_core::BoxState::Greyed;
     }
-    return 0;
+    return window_core::BoxState::Clear;
 }
 
 void frm2::showInfo(const std::string& text) {
-    WaitCursorPause pause(waitCursor_);
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(applicationTitle), QString::fromStdString(text),
                     QMessageBox::Ok, this);
     makeRoomForTitle(box);
     box.exec();
 }
 
-removal::Answer frm2::askYesNo(const std::string& text) {
-    WaitCursorPause pause(waitCursor_);
-    return askDaNet(*this, text) ? removal::Answer::Yes : removal::Answer::No;
+bool frm2::askYesNo(const std::string& question) { return askDaNet(*this, question); }
+
+void frm2::showFailure(const std::string& report) {
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(applicationTitle), QString::fromStdString(report),
+                    QMessageBox::Ok, this);
+    makeRoomForTitle(box);
+    box.exec();
 }
 
-bool frm2::runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work, const std::string& waitsOn) {
-    // The name as typed, its folder left out: the dialog is narrow.
-    const QString source = txtBox[0]->text();
-    LongRun run(*this, waitCursor_, longRunTiming_, source.mid(source.lastIndexOf(QLatin1Char('/')) + 1),
-                QString::fromStdString(waitsOn));
-    {
-        const window_core::CurrentRun<window_core::StoppableRun> current(session_.current, run);
-        run.run(work);
-    }
-    return !run.stopAsked();
+void frm2::showWaitCursor(bool wait) { window::showWaitCursor(wait); }
+
+void frm2::openProgress(const std::string& sourceName, const std::string& waitsOn,
+                        const window_core::ProgressReading& reading) {
+    cover_ = new WaitCursorCover(*this);
+    dialog_ = new RunProgressDialog(this, QString::fromStdString(sourceName), QString::fromStdString(waitsOn));
+    connect(dialog_, &RunProgressDialog::stopRequested, this, [this] { presenter_->stopAsked(); });
+    showProgress(reading);
+    dialog_->show();
+    dialog_->activateWindow();
+}
+
+void frm2::showProgress(const window_core::ProgressReading& reading) {
+    if (dialog_ != nullptr)
+        dialog_->showRead(reading.bytesConsumed, reading.sourceSize, QString::fromStdString(reading.paceText));
+}
+
+void frm2::showStopping() {
+    if (dialog_ != nullptr) dialog_->reject();
+}
+
+void frm2::closeProgress() {
+    delete dialog_;
+    dialog_ = nullptr;
+    delete cover_;
+    cover_ = nullptr;
+}
+
+void frm2::chooseFile(removal::PathRole role, const window_core::FileDialogStart& start) {
+    openFileDialog(txtBox.at(indexOf(role)), role, start);
+}
+
+void frm2::waitForRun(std::chrono::milliseconds lookEvery, const std::function<void()>& look,
+                      const std::function<bool()>& finished) {
+    waitWhileRunning(
+        *this, [this]() -> QWidget* { return dialog_; }, lookEvery, look, finished);
+}
+
+void frm2::wakeWindowsThread() {
+    // Posting is safe from any thread; the event itself does nothing.
+    QMetaObject::invokeMethod(
+        this, [] {}, Qt::QueuedConnection);
 }
 
 // Closing the window ends the program, but never in the middle of a run:
-// the session says when.
+// the presenter says when.
 void frm2::closeEvent(QCloseEvent* event) {
-    if (session_.closeAsked()) {
+    if (presenter_->closeAsked()) {
         QWidget::closeEvent(event);
         return;
     }
     event->ignore();
 }
 
-void frm2::cmd_Click() { session_.press(); }
-
-void frm2::runCommand() {
-    WaitCursor wait;
-    waitCursor_ = &wait;
-    const auto noLongerShown = qScopeGuard([this] { waitCursor_ = nullptr; });
-    removal::runRemoval(*this);
-}
-
-void frm2::reportFailureAndEnd(const std::string& report) {
-    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(applicationTitle),
-                    QString::fromStdString(report + window_core::programWillCloseText), QMessageBox::Ok, this);
-    makeRoomForTitle(box);
-    box.exec();
-    failureExit_(1);
-}
+void frm2::cmd_Click() { presenter_->press(); }
 
 void frm2::closeWindow() { close(); }
 
-bool frm2::confirm(const std::string& question) {
-    WaitCursorPause pause(waitCursor_);
-    return askDaNet(*this, question);
-}
+void frm2::endAfterFailure() { failureExit_(1); }
 
 void frm2::endAtOnce() { abandonExit_(0); }
 

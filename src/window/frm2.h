@@ -4,12 +4,12 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "removal/removal_command.h"
 #include "window_core/layout.h"
-#include "window_core/off_thread_view.h"
-#include "window_core/run_session.h"
-#include "window/long_run.h"
+#include "window_core/presenter.h"
+#include "window_core/window_port.h"
 
 class QCheckBox;
 class QLabel;
@@ -18,7 +18,8 @@ class QPushButton;
 
 namespace window {
 
-class WaitCursor;
+class RunProgressDialog;
+class WaitCursorCover;
 
 using window_core::applicationTitle;
 
@@ -27,20 +28,19 @@ using window_core::applicationTitle;
 int messageBoxMinimumWidth();
 
 // The main window: two file names, the overwrite check box and the button.
-// Its only logic is the button's Click; everything else is the removal
-// command's, reached through RemovalView.
-class frm2 : public QWidget, public window_core::OffThreadView, private window_core::SessionWindow {
+// It draws what its presenter says and forwards its events there; the
+// presenter runs the removal command.
+class frm2 : public QWidget, public window_core::WindowPort {
     Q_OBJECT
 
 public:
-    explicit frm2(QWidget* parent = nullptr);
+    // Makes the window's presenter; tests give one whose runs they hold.
+    using PresenterMaker = std::function<std::unique_ptr<window_core::Presenter>(window_core::WindowPort&)>;
 
-    // RemovalView
-    std::string pathText(int index) const override;
-    std::string pathCaption(int index) const override;
-    int overwriteWithoutAsking() const override;
-    void showInfo(const std::string& text) override;
-    removal::Answer askYesNo(const std::string& text) override;
+    explicit frm2(QWidget* parent = nullptr, const PresenterMaker& makePresenter = {});
+    ~frm2() override;
+
+    window_core::Presenter& presenter() { return *presenter_; }
 
     // What ends the application after the failure report; tests replace it.
     void setFailureExit(std::function<void(int status)> exit) { failureExit_ = std::move(exit); }
@@ -48,7 +48,28 @@ public:
     // step waits on a folder that doesn't answer; tests replace it.
     void setAbandonExit(std::function<void(int status)> exit) { abandonExit_ = std::move(exit); }
     // When a long run's progress dialog comes up; tests replace the clock.
-    void setLongRunTiming(LongRunTiming timing) { longRunTiming_ = std::move(timing); }
+    void setLongRunTiming(window_core::LongRunTiming timing) { presenter_->setLongRunTiming(std::move(timing)); }
+
+    // WindowPort
+    std::string fieldPath(removal::PathRole role) const override;
+    std::string fieldCaption(removal::PathRole role) const override;
+    window_core::BoxState boxState() const override;
+    void showInfo(const std::string& text) override;
+    bool askYesNo(const std::string& question) override;
+    void showFailure(const std::string& report) override;
+    void showWaitCursor(bool wait) override;
+    void openProgress(const std::string& sourceName, const std::string& waitsOn,
+                      const window_core::ProgressReading& reading) override;
+    void showProgress(const window_core::ProgressReading& reading) override;
+    void showStopping() override;
+    void closeProgress() override;
+    void chooseFile(removal::PathRole role, const window_core::FileDialogStart& start) override;
+    void waitForRun(std::chrono::milliseconds lookEvery, const std::function<void()>& look,
+                    const std::function<bool()>& finished) override;
+    void wakeWindowsThread() override;
+    void closeWindow() override;
+    void endAfterFailure() override;
+    void endAtOnce() override;
 
     // Control arrays, index 0 for the source and 1 for the result.
     std::array<QLineEdit*, 2> txtBox{};
@@ -63,21 +84,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The session's
-    void runCommand() override;
-    void reportFailureAndEnd(const std::string& report) override;
-    void closeWindow() override;
-    bool confirm(const std::string& question) override;
-    void endAtOnce() override;
-
-    bool runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work,
-                                const std::string& waitsOn) override;
-
-    WaitCursor* waitCursor_ = nullptr;  // set while a run works
     std::function<void(int)> failureExit_;
     std::function<void(int)> abandonExit_;
-    LongRunTiming longRunTiming_;
-    window_core::RunSession session_{*this};
+    RunProgressDialog* dialog_ = nullptr;  // while the progress dialog is up
+    WaitCursorCover* cover_ = nullptr;
+    std::unique_ptr<window_core::Presenter> presenter_;
 };
 
 }  // namespace window

@@ -1,15 +1,10 @@
 #include "window/path_chooser.h"
 
 #include <algorithm>
-#include <chrono>
-#include <future>
-#include <memory>
-#include <optional>
-#include <thread>
 
 #include <QAction>
 #include <QContextMenuEvent>
-#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -70,35 +65,9 @@ void letColumnsFit(QFileDialog& dialog) {
     });
 }
 
-// How long the window waits for a typed path's folder to answer before the
-// dialog opens elsewhere: a local disk answers at once, a share that stopped
-// answering never does.
-constexpr std::chrono::milliseconds patienceWithTheTypedFolder{500};
-
-struct TypedPlace {
-    bool folderThere = false;
-};
-
-// The typed path's folder and the file itself, looked at on a thread of their
-// own: a share that stopped answering holds that thread, never the window's.
-// Nothing when they don't answer in time; the thread is left to its call.
-std::optional<TypedPlace> lookAtTypedPath(const QFileInfo& typed) {
-    auto answer = std::make_shared<std::promise<TypedPlace>>();
-    std::future<TypedPlace> answered = answer->get_future();
-    std::thread([answer, folder = typed.absolutePath(), file = typed.absoluteFilePath()] {
-        TypedPlace place;
-        place.folderThere = QFileInfo(folder).isDir();
-        // The dialog looks at the named file too, as it selects it.
-        if (place.folderThere) (void)QFileInfo::exists(file);
-        answer->set_value(place);
-    }).detach();
-    if (answered.wait_for(patienceWithTheTypedFolder) != std::future_status::ready) return std::nullopt;
-    return answered.get();
-}
-
 }  // namespace
 
-PathChooser::PathChooser(QLineEdit* field, PathRole role) : QObject(field), field_(field), role_(role) {
+PathChooser::PathChooser(QLineEdit* field, std::function<void()> choose) : QObject(field), field_(field) {
     field->installEventFilter(this);
     choose_ = new QAction(QString::fromUtf8(chooseFileEntry), this);
     choose_->setShortcut(QKeySequence::Open);
@@ -106,7 +75,7 @@ PathChooser::PathChooser(QLineEdit* field, PathRole role) : QObject(field), fiel
     choose_->setShortcutContext(Qt::WidgetShortcut);
     field->addAction(choose_);
     // Queued: a menu is gone before the dialog comes up.
-    connect(choose_, &QAction::triggered, this, &PathChooser::choose, Qt::QueuedConnection);
+    connect(choose_, &QAction::triggered, this, std::move(choose), Qt::QueuedConnection);
 }
 
 bool PathChooser::eventFilter(QObject* watched, QEvent* event) {
@@ -120,9 +89,9 @@ bool PathChooser::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
-void PathChooser::choose() {
-    const bool source = role_ == PathRole::Source;
-    QFileDialog dialog(field_->window(),
+void openFileDialog(QLineEdit* field, removal::PathRole role, const window_core::FileDialogStart& start) {
+    const bool source = role == removal::PathRole::Source;
+    QFileDialog dialog(field->window(),
                        QString::fromUtf8(source ? window_core::chooseSourceTitle : window_core::chooseResultTitle));
     if (source) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -132,19 +101,12 @@ void PathChooser::choose() {
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     }
-    // Start in the folder of the field's path, a relative one taken in the
-    // working folder; when that folder isn't there, in the working folder.
-    QString text = field_->text();
-    if (text.startsWith(QLatin1String("~/"))) text = QDir::homePath() + text.mid(1);  // as the removal takes it
-    const QFileInfo typed(QDir::current(), text);
-    const std::optional<TypedPlace> place = text.isEmpty() ? std::nullopt : lookAtTypedPath(typed);
-    const bool folderThere = place && place->folderThere;
-    dialog.setDirectory(folderThere ? typed.absolutePath() : QDir::currentPath());
+    dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(start.folder.string())));
     const QString textFiles = QString::fromUtf8("Текстовые файлы (*.txt)");
     const QString allFiles = QString::fromUtf8("Все файлы (*)");
     dialog.setNameFilters({textFiles, allFiles});
     // A name that isn't .txt shows with all files.
-    if (!text.endsWith(QLatin1String(".txt"))) dialog.selectNameFilter(allFiles);
+    if (!start.textFilesFirst) dialog.selectNameFilter(allFiles);
     // A result named under the text files' filter is a text file: ".txt"
     // is added to a name typed without an extension.
     if (!source) {
@@ -152,10 +114,11 @@ void PathChooser::choose() {
             dialog.setDefaultSuffix(filter == textFiles ? QStringLiteral("txt") : QString());
         };
         suffixFor(dialog.selectedNameFilter());
-        connect(&dialog, &QFileDialog::filterSelected, &dialog, suffixFor);
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, suffixFor);
     }
     // The field's own name, selected, to keep or to type over.
-    if (folderThere && !typed.fileName().isEmpty()) dialog.selectFile(typed.fileName());
+    if (!start.selectedName.empty())
+        dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(start.selectedName.string())));
     letColumnsFit(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     // A desktop's dialog gives the name's own bytes in its link; Qt's own
@@ -163,7 +126,7 @@ void PathChooser::choose() {
     const QByteArray linked =
         QByteArray::fromPercentEncoding(dialog.selectedUrls().constFirst().path(QUrl::FullyEncoded).toLatin1());
     const bool lossy = linked.isEmpty() || QString::fromUtf8(linked).contains(QChar::ReplacementCharacter);
-    putPathInField(field_, lossy ? localPathBytes(dialog.selectedFiles().constFirst()) : linked);
+    putPathInField(field, lossy ? localPathBytes(dialog.selectedFiles().constFirst()) : linked);
 }
 
 }  // namespace window

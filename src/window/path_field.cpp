@@ -11,10 +11,10 @@
 
 namespace window {
 
-void installPathField(QLineEdit* field, PathRole role) {
+void installPathField(QLineEdit* field, std::function<void()> chooseFile) {
     new PathDropFilter(field);
     new PathCompleter(field);
-    new PathChooser(field, role);
+    new PathChooser(field, std::move(chooseFile));
 }
 
 namespace {

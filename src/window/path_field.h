@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <string>
 
 class QLineEdit;
@@ -13,8 +14,8 @@ namespace window {
 
 // Gives a path field the desktop's ways of naming a file: dropping one on
 // it, completion of file and folder names as the user types, and a file
-// dialog from its context menu.
-void installPathField(QLineEdit* field, PathRole role);
+// dialog from its context menu (and Ctrl+O), which `chooseFile` opens.
+void installPathField(QLineEdit* field, std::function<void()> chooseFile);
 
 // Puts a path that the program found (a drop, the file dialog's choice) in
 // the field as its whole text. Undo brings the old text back; completion

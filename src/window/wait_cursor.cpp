@@ -5,18 +5,12 @@
 
 namespace window {
 
-namespace {
-
 void showWaitCursor(bool wait) {
     if (wait)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QGuiApplication::restoreOverrideCursor();
 }
-
-}  // namespace
-
-WaitCursor::WaitCursor() : window_core::WaitCursor(showWaitCursor) {}
 
 WaitCursorCover::WaitCursorCover(QWidget& window) : QWidget(&window) {
     setObjectName(QStringLiteral("waitCursorCover"));

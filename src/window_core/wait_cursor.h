@@ -24,10 +24,12 @@ private:
     bool shown_ = false;
 };
 
-// Suspends a wait cursor, if there is one, for its own lifetime.
+// Suspends a wait cursor, if there is one and it is shown, for its own
+// lifetime. One suspended already (the progress dialog has taken its place)
+// stays so afterwards.
 class WaitCursorPause {
 public:
-    explicit WaitCursorPause(WaitCursor* cursor) : cursor_(cursor) {
+    explicit WaitCursorPause(WaitCursor* cursor) : cursor_(cursor != nullptr && cursor->shown() ? cursor : nullptr) {
         if (cursor_) cursor_->suspend();
     }
     ~WaitCursorPause() {

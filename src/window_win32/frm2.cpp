@@ -2,23 +2,20 @@
 
 #include <array>
 #include <cstdlib>
-#include <exception>
 #include <stdexcept>
 #include <string>
 
-#include "window_core/current_run.h"
-#include "window_core/dialog_texts.h"
-#include "window_core/failure_report.h"
 #include "window_core/layout.h"
 #include "window_win32/caption_label.h"
-#include "window_win32/long_run.h"
 #include "window_win32/message_boxes.h"
 #include "window_win32/message_pump.h"
+#include "window_win32/path_chooser.h"
 #include "window_win32/path_field.h"
 #include "window_win32/resources/resource_ids.h"
+#include "window_win32/run_loop.h"
+#include "window_win32/run_progress_dialog.h"
 #include "window_win32/text.h"
 #include "window_win32/twips.h"
-#include "window_win32/wait_cursor.h"
 
 namespace window_win32 {
 
@@ -66,6 +63,9 @@ void registerClass(HINSTANCE instance) {
 }  // namespace
 
 frm2::frm2(HINSTANCE instance) {
+    // Auto-reset: each finished run wakes the loop that waits for it once.
+    wake_ = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (wake_ == nullptr) throw std::runtime_error("no event for a run's end");
     registerClass(instance);
     // Made on the primary screen, so that it is laid out at that screen's DPI.
     const HMONITOR primary = ::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
@@ -83,8 +83,10 @@ frm2::frm2(HINSTANCE instance) {
 }
 
 frm2::~frm2() {
+    dialog_.reset();
     removeDialogKeys(window_);
     if (::IsWindow(window_)) ::DestroyWindow(window_);
+    ::CloseHandle(wake_);
 }
 
 void frm2::createControls(HINSTANCE instance) {
@@ -102,10 +104,12 @@ void frm2::createControls(HINSTANCE instance) {
         txtBox[index] = child(WS_EX_CLIENTEDGE, L"Edit", widen(layout.txtBox[index].text).c_str(),
                               WS_TABSTOP | ES_AUTOHSCROLL, txtBoxId[index]);
         ::SendMessageW(txtBox[index], EM_SETLIMITTEXT, 0, 0);  // no length limit but Windows' own
-        installPathField(txtBox[index], index == 0 ? PathRole::Source : PathRole::Result);
+        const removal::PathRole role = index == 0 ? removal::PathRole::Source : removal::PathRole::Result;
+        chooseFile_[index] = [this, role] { presenter_.chooseFile(role); };
+        installPathField(txtBox[index], chooseFile_[index]);
     }
-    // Three states, of which a click toggles two: greyed is the program's to
-    // set, as the command knows it.
+    // Three states, of which a click gives two: greyed is the program's to
+    // set.
     chkBox = child(0, L"Button", widen(layout.chkBox.text).c_str(), WS_TABSTOP | BS_3STATE, chkBoxId);
     // A plain push button: neither the window's default nor its cancel button.
     cmd = child(0, L"Button", widen(layout.cmd.text).c_str(), WS_TABSTOP | BS_PUSHBUTTON, cmdId);
@@ -150,72 +154,92 @@ void frm2::show(int showCommand) {
     ::SetFocus(txtBox[0]);
 }
 
-std::string frm2::pathText(int index) const { return narrow(windowText(txtBox.at(static_cast<std::size_t>(index)))); }
+namespace {
 
-std::string frm2::pathCaption(int index) const {
-    return narrow(windowText(lbl.at(static_cast<std::size_t>(index))));
-}
+std::size_t indexOf(removal::PathRole role) { return role == removal::PathRole::Source ? 0 : 1; }
 
-int frm2::overwriteWithoutAsking() const {
-    switch (::SendMessageW(chkBox, BM_GETCHECK, 0, 0)) {
-    case BST_CHECKED: return 1;
-    case BST_INDETERMINATE: return 2;
-    default: return 0;
+window_core::BoxState boxStateOf(HWND box) {
+    switch (::SendMessageW(box, BM_GETCHECK, 0, 0)) {
+    case BST_CHECKED: return window_core::BoxState::Checked;
+    case BST_INDETERMINATE: return window_core::BoxState::Greyed;
+    default: return window_core::BoxState::Clear;
     }
 }
 
-void frm2::showInfo(const std::string& text) {
-    WaitCursorPause pause(waitCursor_);
-    showInfoBox(window_, widen(text));
-}
-
-removal::Answer frm2::askYesNo(const std::string& text) {
-    WaitCursorPause pause(waitCursor_);
-    return askYesNoBox(window_, widen(text)) ? removal::Answer::Yes : removal::Answer::No;
-}
-
-bool frm2::runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work, const std::string& waitsOn) {
-    // The name as typed, its folder left out: the dialog is narrow.
-    const std::wstring source = windowText(txtBox[0]);
-    const std::size_t slash = source.find_last_of(L"\\/");
-    LongRun run(window_, slash == std::wstring::npos ? source : source.substr(slash + 1), longRunTiming_, waitsOn);
-    {
-        const window_core::CurrentRun<window_core::StoppableRun> current(session_.current, run);
-        run.run(work);
+WPARAM checkOf(window_core::BoxState state) {
+    switch (state) {
+    case window_core::BoxState::Checked: return BST_CHECKED;
+    case window_core::BoxState::Greyed: return BST_INDETERMINATE;
+    case window_core::BoxState::Clear: break;
     }
-    return !run.stopAsked();
+    return BST_UNCHECKED;
 }
 
-// Closing the window ends the program, but never in the middle of a run:
-// the session says when.
-void frm2::close() {
-    if (session_.closeAsked()) ::DestroyWindow(window_);
+}  // namespace
+
+std::string frm2::fieldPath(removal::PathRole role) const { return narrow(windowText(txtBox.at(indexOf(role)))); }
+
+std::string frm2::fieldCaption(removal::PathRole role) const { return narrow(windowText(lbl.at(indexOf(role)))); }
+
+window_core::BoxState frm2::boxState() const { return boxStateOf(chkBox); }
+
+void frm2::showInfo(const std::string& text) { showInfoBox(window_, widen(text)); }
+
+bool frm2::askYesNo(const std::string& question) { return askYesNoBox(window_, widen(question)); }
+
+void frm2::showFailure(const std::string& report) { showFailureBox(window_, widen(report)); }
+
+// SetCursor changes the pointer at once, even while the thread is busy and
+// no WM_SETCURSOR comes; the next one puts each window's own cursor back.
+void frm2::showWaitCursor(bool wait) {
+    waitCursor_ = wait;
+    ::SetCursor(::LoadCursorW(nullptr, wait ? IDC_WAIT : IDC_ARROW));
 }
 
-void frm2::cmd_Click() { session_.press(); }
-
-void frm2::runCommand() {
-    WaitCursor wait;
-    waitCursor_ = &wait;
-    struct NoLongerShown {
-        WaitCursor*& shown;
-        ~NoLongerShown() { shown = nullptr; }
-    } noLongerShown{waitCursor_};
-    removal::runRemoval(*this);
+void frm2::openProgress(const std::string& sourceName, const std::string& waitsOn,
+                        const window_core::ProgressReading& reading) {
+    dialog_ =
+        std::make_unique<RunProgressDialog>(window_, widen(sourceName), waitsOn, [this] { presenter_.stopAsked(); });
+    showProgress(reading);
 }
 
-// The failure report, then the end of the program with status 1.
-void frm2::reportFailureAndEnd(const std::string& report) {
-    showFailureBox(window_, widen(report + window_core::programWillCloseText));
-    exitStatus_ = 1;
-    ::DestroyWindow(window_);
+void frm2::showProgress(const window_core::ProgressReading& reading) {
+    if (dialog_) dialog_->showRead(reading.bytesConsumed, reading.sourceSize, widen(reading.paceText));
 }
+
+void frm2::showStopping() {
+    if (dialog_) dialog_->reject();
+}
+
+void frm2::closeProgress() {
+    if (!dialog_) return;
+    // The main window gets the activation back, and its focus with it.
+    const bool wasActive = ::GetActiveWindow() == dialog_->handle();
+    dialog_.reset();
+    if (wasActive) ::SetActiveWindow(window_);
+}
+
+void frm2::chooseFile(removal::PathRole role, const window_core::FileDialogStart& start) {
+    const HWND field = txtBox.at(indexOf(role));
+    openFileDialog(field, role, start);
+    ::SetFocus(field);
+}
+
+void frm2::waitForRun(std::chrono::milliseconds lookEvery, const std::function<void()>& look,
+                      const std::function<bool()>& finished) {
+    waitWhileRunning(window_, wake_, lookEvery, look, finished);
+}
+
+void frm2::wakeWindowsThread() { ::SetEvent(wake_); }
+
+void frm2::cmd_Click() { presenter_.press(); }
 
 void frm2::closeWindow() { ::DestroyWindow(window_); }
 
-bool frm2::confirm(const std::string& question) {
-    WaitCursorPause pause(waitCursor_);
-    return askYesNoBox(window_, widen(question));
+// After the failure report, the end of the program with status 1.
+void frm2::endAfterFailure() {
+    exitStatus_ = 1;
+    ::DestroyWindow(window_);
 }
 
 // The waiting thread can't be joined, nor its call taken back: the process
@@ -232,16 +256,16 @@ LRESULT frm2::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
         if (LOWORD(wParam) == cmdId && HIWORD(wParam) == BN_CLICKED) cmd_Click();
-        if (LOWORD(wParam) == chkBoxId && HIWORD(wParam) == BN_CLICKED) {
-            const bool checked = ::SendMessageW(chkBox, BM_GETCHECK, 0, 0) == BST_CHECKED;
-            ::SendMessageW(chkBox, BM_SETCHECK, checked ? BST_UNCHECKED : BST_CHECKED, 0);
-        }
+        if (LOWORD(wParam) == chkBoxId && HIWORD(wParam) == BN_CLICKED)
+            ::SendMessageW(chkBox, BM_SETCHECK, checkOf(window_core::clickedBoxState(boxStateOf(chkBox))), 0);
         return 0;  // Enter's IDOK and Escape's IDCANCEL do nothing here
     case WM_DRAWITEM:
         if (drawCaptionLabel(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
         break;
     case WM_SETCURSOR:
-        if (waitCursor_ != nullptr && waitCursor_->shown()) {
+        // The wait cursor stays over the window while the progress dialog,
+        // which has the arrow, stands in front of it.
+        if (waitCursor_ || dialog_) {
             ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
             return TRUE;
         }
@@ -266,7 +290,9 @@ LRESULT frm2::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_CLOSE:
-        close();
+        // Closing the window ends the program, but never in the middle of a
+        // run: the presenter says when.
+        if (presenter_.closeAsked()) ::DestroyWindow(window_);
         return 0;
     case WM_DESTROY:
         ::PostQuitMessage(exitStatus_);

@@ -4,45 +4,59 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "removal/removal_command.h"
-#include "window_core/off_thread_view.h"
-#include "window_core/progress_watcher.h"
-#include "window_core/run_session.h"
+#include "window_core/presenter.h"
+#include "window_core/window_port.h"
 #include "window_win32/fonts.h"
 
 namespace window_win32 {
 
-class LongRun;
-class WaitCursor;
+class RunProgressDialog;
 
 // The main window: two file names, the overwrite check box and the button,
-// as native controls laid out from twips at the window's DPI. Its only logic
-// is the button's Click; everything else is the removal command's, reached
-// through RemovalView.
-class frm2 final : public window_core::OffThreadView, private window_core::SessionWindow {
+// as native controls laid out from twips at the window's DPI. It draws what
+// its presenter says and forwards its events there; the presenter runs the
+// removal command.
+class frm2 final : public window_core::WindowPort {
 public:
     explicit frm2(HINSTANCE instance);
-    ~frm2() override;
+    ~frm2();
     frm2(const frm2&) = delete;
     frm2& operator=(const frm2&) = delete;
 
     // At the centre of the primary screen's work area, the focus on txtBox(0).
     void show(int showCommand);
     HWND handle() const noexcept { return window_; }
-
-    // RemovalView
-    std::string pathText(int index) const override;
-    std::string pathCaption(int index) const override;
-    int overwriteWithoutAsking() const override;
-    void showInfo(const std::string& text) override;
-    removal::Answer askYesNo(const std::string& text) override;
+    window_core::Presenter& presenter() { return presenter_; }
 
     void cmd_Click();
 
     // When a long run's progress dialog comes up; tests replace the clock.
-    void setLongRunTiming(window_core::LongRunTiming timing) { longRunTiming_ = std::move(timing); }
+    void setLongRunTiming(window_core::LongRunTiming timing) { presenter_.setLongRunTiming(std::move(timing)); }
+
+    // WindowPort
+    std::string fieldPath(removal::PathRole role) const override;
+    std::string fieldCaption(removal::PathRole role) const override;
+    window_core::BoxState boxState() const override;
+    void showInfo(const std::string& text) override;
+    bool askYesNo(const std::string& question) override;
+    void showFailure(const std::string& report) override;
+    void showWaitCursor(bool wait) override;
+    void openProgress(const std::string& sourceName, const std::string& waitsOn,
+                      const window_core::ProgressReading& reading) override;
+    void showProgress(const window_core::ProgressReading& reading) override;
+    void showStopping() override;
+    void closeProgress() override;
+    void chooseFile(removal::PathRole role, const window_core::FileDialogStart& start) override;
+    void waitForRun(std::chrono::milliseconds lookEvery, const std::function<void()>& look,
+                    const std::function<bool()>& finished) override;
+    void wakeWindowsThread() override;
+    void closeWindow() override;
+    void endAfterFailure() override;
+    void endAtOnce() override;
 
     // Control arrays, index 0 for the source and 1 for the result.
     std::array<HWND, 2> txtBox{};
@@ -56,23 +70,16 @@ private:
     void createControls(HINSTANCE instance);
     void layOut(unsigned dpi);
     SIZE frameSize(unsigned dpi) const;
-    void close();
-    // The session's
-    void runCommand() override;
-    void reportFailureAndEnd(const std::string& report) override;
-    void closeWindow() override;
-    bool confirm(const std::string& question) override;
-    void endAtOnce() override;
-    bool runOffTheWindowsThread(const std::function<void(removal::RunProgress&)>& work,
-                                const std::string& waitsOn) override;
 
     HWND window_ = nullptr;
+    HANDLE wake_ = nullptr;  // set when a run's thread has finished
     Font windowFont_;
     Font textBoxFont_;
-    HWND focus_ = nullptr;              // the control that had the focus when the window was left
-    WaitCursor* waitCursor_ = nullptr;  // set while a run works
-    window_core::LongRunTiming longRunTiming_;
-    window_core::RunSession session_{*this};
+    HWND focus_ = nullptr;  // the control that had the focus when the window was left
+    bool waitCursor_ = false;
+    std::unique_ptr<RunProgressDialog> dialog_;  // while the progress dialog is up
+    std::array<std::function<void()>, 2> chooseFile_;
+    window_core::Presenter presenter_{*this};
     int exitStatus_ = 0;
 };
 

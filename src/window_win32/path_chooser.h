@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "window_win32/path_field.h"
+#include "removal/removal_command.h"
+#include "window_core/window_port.h"
 
 namespace window_win32 {
 
@@ -12,11 +13,10 @@ namespace window_win32 {
 // brings the old text back.
 void replaceFieldText(HWND field, const std::wstring& text);
 
-// The common file dialog for a field, opened in the folder of its path (a
-// relative one taken in the working folder; when that folder isn't there, in
-// the working folder) with the field's name selected, showing text files or,
-// for a name that isn't .txt, all files. The chosen path replaces the
-// field's text.
-void choosePath(HWND field, PathRole role);
+// The common file dialog for a field, opened where `start` says: an open
+// dialog for the source; a save dialog for the result, which asks nothing
+// about overwriting (the removal asks). The chosen path replaces the field's
+// text.
+void openFileDialog(HWND field, removal::PathRole role, const window_core::FileDialogStart& start);
 
 }  // namespace window_win32

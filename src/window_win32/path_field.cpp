@@ -22,7 +22,7 @@ std::wstring droppedPath(HDROP drop) {
 
 // The text box's own menu, as Windows shows it, and the one entry after it.
 // Windows can't add to that menu, so it is made anew here.
-void showContextMenu(HWND field, PathRole role, LPARAM where) {
+void showContextMenu(HWND field, const std::function<void()>& chooseFile, LPARAM where) {
     DWORD selectionStart = 0, selectionEnd = 0;
     ::SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&selectionStart), reinterpret_cast<LPARAM>(&selectionEnd));
     const bool selection = selectionStart != selectionEnd;
@@ -61,14 +61,14 @@ void showContextMenu(HWND field, PathRole role, LPARAM where) {
     case Paste: ::SendMessageW(field, WM_PASTE, 0, 0); break;
     case Delete: ::SendMessageW(field, WM_CLEAR, 0, 0); break;
     case SelectAll: ::SendMessageW(field, EM_SETSEL, 0, -1); break;
-    case ChooseFile: choosePath(field, role); break;
+    case ChooseFile: chooseFile(); break;
     default: break;
     }
 }
 
 LRESULT CALLBACK pathFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                               DWORD_PTR roleData) {
-    const auto role = static_cast<PathRole>(roleData);
+                               DWORD_PTR chooseData) {
+    const auto& chooseFile = *reinterpret_cast<const std::function<void()>*>(chooseData);
     switch (message) {
     case WM_DROPFILES: {
         const auto drop = reinterpret_cast<HDROP>(wParam);
@@ -79,13 +79,11 @@ LRESULT CALLBACK pathFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM l
         if (!path.empty()) replaceFieldText(field, path);
         return 0;
     }
-    case WM_CONTEXTMENU:
-        showContextMenu(field, role, lParam);
-        return 0;
+    case WM_CONTEXTMENU: showContextMenu(field, chooseFile, lParam); return 0;
     case WM_KEYDOWN:
         // Ctrl+O in this field only: each field chooses for itself.
         if (wParam == 'O' && (::GetKeyState(VK_CONTROL) & 0x8000) != 0 && (::GetKeyState(VK_MENU) & 0x8000) == 0) {
-            choosePath(field, role);
+            chooseFile();
             return 0;
         }
         break;
@@ -103,8 +101,8 @@ LRESULT CALLBACK pathFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
-void installPathField(HWND field, PathRole role) {
-    ::SetWindowSubclass(field, pathFieldProc, 1, static_cast<DWORD_PTR>(role));
+void installPathField(HWND field, const std::function<void()>& chooseFile) {
+    ::SetWindowSubclass(field, pathFieldProc, 1, reinterpret_cast<DWORD_PTR>(&chooseFile));
     ::DragAcceptFiles(field, TRUE);
     // Names of files and folders, relative to the working folder or absolute,
     // offered as they are typed. Without COM there is no completion, and the

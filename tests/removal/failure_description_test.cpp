@@ -88,7 +88,7 @@ TEST_P(Descriptions, NameTheFileAndTheFolderOfARelativePath) {
     FakeView view;
     view.texts[0] = withFolder(description.source, path);
     view.texts[1] = withFolder(description.result, path);
-    view.checkState = 1;
+    view.overwrite = removal::OverwriteRule::WithoutAsking;
     try {
         removal::runRemoval(view);
         FAIL() << "no failure raised";

@@ -20,6 +20,7 @@ namespace {
 
 using removal::Answer;
 using removal::FailureKind;
+using removal::OverwriteRule;
 using removal::RunFailure;
 using testing_support::FakeView;
 using testing_support::readFile;
@@ -91,7 +92,7 @@ TEST_F(RemovalCommand, RunningOutOfMemorySaysTheResultIsIncomplete) {
         records += "WP," + std::to_string(number) + ",k" + std::to_string(number) + ",c,d,padding to pass a block\r\n";
     writeFile(source(), records);
     writeFile(result(), "old\r\n");
-    view.checkState = 1;
+    view.overwrite = removal::OverwriteRule::WithoutAsking;
     view.onBlockRead = [] { throw std::bad_alloc(); };
     try {
         removal::runRemoval(view);
@@ -139,15 +140,12 @@ TEST_F(RemovalCommand, DeclinedOverwriteChangesNothingAndAsksAgainNextTime) {
     EXPECT_EQ(readFile(source()), sampleSource);
 }
 
-TEST_F(RemovalCommand, CheckedOrGreyedBoxOverwritesWithoutAsking) {
-    for (const int state : {1, 2}) {
-        writeFile(result(), "old");
-        view.messages.clear();
-        view.checkState = state;
-        removal::runRemoval(view);
-        EXPECT_EQ(view.messages, std::vector<std::string>{"info: Сформировано 4 строк."}) << "state " << state;
-        EXPECT_EQ(readFile(result()), sampleResult);
-    }
+TEST_F(RemovalCommand, OverwritesWithoutAskingWhenTheViewSaysSo) {
+    writeFile(result(), "old");
+    view.overwrite = OverwriteRule::WithoutAsking;
+    removal::runRemoval(view);
+    EXPECT_EQ(view.messages, std::vector<std::string>{"info: Сформировано 4 строк."});
+    EXPECT_EQ(readFile(result()), sampleResult);
 }
 
 // Every step that touches a file goes through the view, in the order of
@@ -155,7 +153,7 @@ TEST_F(RemovalCommand, CheckedOrGreyedBoxOverwritesWithoutAsking) {
 struct FileStepCase {
     const char* name;
     bool resultExists;
-    int checkState;
+    OverwriteRule overwrite;
     std::vector<Answer> answers;
     std::vector<std::string> timeline;  // "%r" stands for the result's path
 };
@@ -165,7 +163,7 @@ class RemovalCommandFileSteps : public RemovalCommand, public ::testing::WithPar
 TEST_P(RemovalCommandFileSteps, GoThroughTheViewAroundTheQuestion) {
     const FileStepCase& c = GetParam();
     if (c.resultExists) writeFile(result(), "old\r\n");
-    view.checkState = c.checkState;
+    view.overwrite = c.overwrite;
     view.answers.assign(c.answers.begin(), c.answers.end());
     // Nothing is open before the first step, and the source is open by the
     // question: the steps really are the work.
@@ -188,13 +186,21 @@ TEST_P(RemovalCommandFileSteps, GoThroughTheViewAroundTheQuestion) {
 INSTANTIATE_TEST_SUITE_P(
     Order, RemovalCommandFileSteps,
     ::testing::Values(
-        FileStepCase{"NewResult", false, 0, {}, {"step", "step", "step", "info: Сформировано 4 строк."}},
-        FileStepCase{"ExistingResultYes", true, 0, {Answer::Yes},
+        FileStepCase{
+            "NewResult", false, OverwriteRule::Ask, {}, {"step", "step", "step", "info: Сформировано 4 строк."}},
+        FileStepCase{"ExistingResultYes",
+                     true,
+                     OverwriteRule::Ask,
+                     {Answer::Yes},
                      {"step", "step", "ask: Можно ли затереть существующий итоговый файл %r", "step",
                       "info: Сформировано 4 строк."}},
-        FileStepCase{"ExistingResultNo", true, 0, {Answer::No},
+        FileStepCase{"ExistingResultNo",
+                     true,
+                     OverwriteRule::Ask,
+                     {Answer::No},
                      {"step", "step", "ask: Можно ли затереть существующий итоговый файл %r", "step"}},
-        FileStepCase{"BoxChecked", true, 1, {}, {"step", "step", "info: Сформировано 4 строк."}}),
+        FileStepCase{
+            "WithoutAsking", true, OverwriteRule::WithoutAsking, {}, {"step", "step", "info: Сформировано 4 строк."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Each file step names the folder it may wait on, for the progress dialog and

@@ -255,7 +255,7 @@ TEST(WindowsReadOnlyResult, IsNotWritten) {
     FakeView view;
     view.texts[0] = utf8(folder / "ddd.txt");
     view.texts[1] = utf8(folder / "ddd_new.txt");
-    view.checkState = 1;
+    view.overwrite = removal::OverwriteRule::WithoutAsking;
     const testing_support::CommandOutcome outcome = runCatchingFailure(view);
     EXPECT_EQ(outcome.failure, FailureKind::ResultNotCreatable) << outcome.description;
     EXPECT_EQ(readFile(folder / "ddd_new.txt"), "old");
@@ -277,7 +277,7 @@ TEST(WindowsHeldResult, IsTakenByAnotherProgram) {
         FakeView view;
         view.texts[0] = utf8(folder / "ddd.txt");
         view.texts[1] = utf8(folder / "ddd_new.txt");
-        view.checkState = 1;
+        view.overwrite = removal::OverwriteRule::WithoutAsking;
         const testing_support::CommandOutcome outcome = runCatchingFailure(view);
         EXPECT_EQ(outcome.failure, FailureKind::ResultNotCreatable) << outcome.description;
         EXPECT_NE(outcome.description.find("файл занят другой программой"), std::string::npos)

@@ -49,7 +49,7 @@ testing_support::CommandOutcome run(const fs::path& source, const fs::path& resu
     FakeView view;
     view.texts[0] = utf8(source);
     view.texts[1] = utf8(result);
-    view.checkState = 1;
+    view.overwrite = removal::OverwriteRule::WithoutAsking;
     return runCatchingFailure(view);
 }
 

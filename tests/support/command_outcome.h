@@ -42,7 +42,7 @@ inline CommandOutcome runTicked(const std::filesystem::path& source, const std::
     FakeView view;
     view.texts[0] = typed(source);
     view.texts[1] = typed(result);
-    view.checkState = 1;
+    view.overwrite = removal::OverwriteRule::WithoutAsking;
     return runCatchingFailure(view);
 }
 

@@ -15,8 +15,8 @@ namespace testing_support {
 // so that a forgotten answer never overwrites anything).
 class FakeView : public removal::RemovalView {
 public:
-    std::string texts[2] = {"ddd.txt", "ddd_new.txt"};
-    int checkState = 0;
+    std::string texts[2] = {"ddd.txt", "ddd_new.txt"};  // the source's, then the result's
+    removal::OverwriteRule overwrite = removal::OverwriteRule::Ask;
     std::deque<removal::Answer> answers;
     // Runs when a question is asked, before it is answered.
     std::function<void()> onQuestion;
@@ -41,9 +41,13 @@ public:
     std::vector<std::string> timeline;
     std::vector<std::uint64_t> bytesConsumedSeen;
 
-    std::string pathText(int index) const override { return texts[index]; }
-    std::string pathCaption(int index) const override { return index == 0 ? "Исходный файл :" : "Итоговый файл :"; }
-    int overwriteWithoutAsking() const override { return checkState; }
+    std::string pathText(removal::PathRole role) const override {
+        return texts[role == removal::PathRole::Source ? 0 : 1];
+    }
+    std::string pathCaption(removal::PathRole role) const override {
+        return role == removal::PathRole::Source ? "Исходный файл :" : "Итоговый файл :";
+    }
+    removal::OverwriteRule overwriteWithoutAsking() const override { return overwrite; }
     void showInfo(const std::string& text) override {
         messages.push_back("info: " + text);
         timeline.push_back(messages.back());

@@ -179,19 +179,23 @@ private slots:
         QCOMPARE(readAll(result()), sampleResult);
     }
 
-    void checkBoxStateMapsToTheCommandsNumbers_data() {
+    // The box's three states as the presenter gets them, and what a click
+    // leaves, as the presenter's rule has it.
+    void checkBoxTellsItsThreeStates_data() {
         QTest::addColumn<Qt::CheckState>("state");
-        QTest::addColumn<int>("number");
-        QTest::newRow("unchecked") << Qt::Unchecked << 0;
-        QTest::newRow("checked") << Qt::Checked << 1;
-        QTest::newRow("greyed") << Qt::PartiallyChecked << 2;
+        QTest::addColumn<int>("told");
+        QTest::newRow("unchecked") << Qt::Unchecked << static_cast<int>(window_core::BoxState::Clear);
+        QTest::newRow("checked") << Qt::Checked << static_cast<int>(window_core::BoxState::Checked);
+        QTest::newRow("greyed") << Qt::PartiallyChecked << static_cast<int>(window_core::BoxState::Greyed);
     }
-    void checkBoxStateMapsToTheCommandsNumbers() {
+    void checkBoxTellsItsThreeStates() {
         QFETCH(Qt::CheckState, state);
-        QFETCH(int, number);
+        QFETCH(int, told);
         frm2 window;
         window.chkBox->setCheckState(state);
-        QCOMPARE(window.overwriteWithoutAsking(), number);
+        QCOMPARE(static_cast<int>(window.boxState()), told);
+        window.chkBox->click();
+        QCOMPARE(window.boxState(), window_core::clickedBoxState(static_cast<window_core::BoxState>(told)));
     }
 
     void emptyFieldIsReported() {

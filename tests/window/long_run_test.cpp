@@ -1,9 +1,11 @@
-// A long run seen from the window: the progress dialog only once the run has
-// lasted a while, the share read growing, the three ways to cancel, the window
-// taking no input meanwhile and still processing events, and closing the
-// window during a run. The test holds the run at its block boundaries and
-// sets the clock the dialog goes by, so nothing here depends on the machine's
-// speed.
+// A long run as the Qt window shows it: the progress dialog's look, place and
+// cursors, the keys and clicks that cancel it, the window taking no input
+// meanwhile and still processing events, the window manager's close during
+// a run, and a real dead share. (When the dialog comes, what it shows and
+// what a stop or a close means are the presenter's, tested in
+// tests/window_core.) The test holds the run at its block boundaries and
+// sets the clock the dialog goes by, so nothing here depends on the
+// machine's speed.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -17,16 +19,15 @@
 #include <QtTest>
 
 #include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <thread>
 
 #include <unistd.h>
 
 #include "modal_answerer.h"
 #include "oracle/simple_removal.h"
+#include "support/held_presenter.h"
 #include "support/qt_skip.h"
+#include "support/served_mount.h"
 #include "window/application.h"
 #include "window/frm2.h"
 #include "window/run_progress_dialog.h"
@@ -39,102 +40,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// Holds the run at every block boundary until the test lets it pass: a read
-// as slow as the test wants.
-class BlockGate {
-public:
-    void allow(int blocks) {
-        std::lock_guard lock(mutex_);
-        allowed_ += blocks;
-        changed_.notify_all();
-    }
-    void openWide() {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-    bool holding() const {
-        std::lock_guard lock(mutex_);
-        return holding_;
-    }
-    // Lets the run pass once if it is waiting and nothing lets it pass yet;
-    // says whether it did.
-    bool letThroughIfHeld() {
-        std::lock_guard lock(mutex_);
-        if (!holding_ || open_ || allowed_ > 0) return false;
-        allowed_ = 1;
-        changed_.notify_all();
-        return true;
-    }
-    int passes() const {
-        std::lock_guard lock(mutex_);
-        return passes_;
-    }
-    // On the run's thread. Never holds longer than 30 s, so that a broken test
-    // still ends.
-    void pass() {
-        std::unique_lock lock(mutex_);
-        holding_ = true;
-        changed_.wait_for(lock, 30s, [this] { return open_ || allowed_ > 0; });
-        if (allowed_ > 0) --allowed_;
-        holding_ = false;
-        ++passes_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    int passes_ = 0;
-    int allowed_ = 0;
-    bool open_ = false;
-    bool holding_ = false;
-};
-
-// The main window with its run slowed down: held at the gate, and asleep for
-// a while, at every block.
+// The main window with a presenter whose run the test holds.
 class SlowWindow : public window::frm2 {
 public:
-    BlockGate gate;
-    std::chrono::milliseconds sleepPerBlock{0};
-    std::atomic<std::uint64_t> consumedAtLastBlock{0};
-    int longRuns = 0;
-
-    // The file step with this number (from 1) is held at `stepGate` before
-    // it does its work, as a call into a dead mount would hang; 0: none.
-    BlockGate stepGate;
-    int holdFileStep = 0;
-    int fileSteps = 0;
-
-    bool runFileStep(const std::function<void()>& step, const std::string& folder) override {
-        const int number = ++fileSteps;
-        return frm2::runFileStep(
-            [&] {
-                if (number == holdFileStep) stepGate.pass();
-                step();
-            },
-            folder);
-    }
-
-    void runLong(const std::function<void(removal::RunProgress&)>& work) override {
-        ++longRuns;
-        frm2::runLong([&](removal::RunProgress& shown) {
-            Slowed slowed(shown, *this);
-            work(slowed);
-        });
-    }
-
-private:
-    struct Slowed : removal::RunProgress {
-        Slowed(removal::RunProgress& shown, SlowWindow& window) : shown(shown), window(window) {}
-        bool blockRead(std::uint64_t bytesConsumed, std::uint64_t sourceSize) override {
-            window.gate.pass();
-            std::this_thread::sleep_for(window.sleepPerBlock);
-            window.consumedAtLastBlock = bytesConsumed;
-            return shown.blockRead(bytesConsumed, sourceSize);
-        }
-        removal::RunProgress& shown;
-        SlowWindow& window;
-    };
+    SlowWindow()
+        : frm2(nullptr,
+               [](window_core::WindowPort& port) { return std::make_unique<testing_support::HeldPresenter>(port); }) {}
+    testing_support::HeldPresenter& held() { return static_cast<testing_support::HeldPresenter&>(presenter()); }
 };
 
 // Steps a test takes while a run goes on (the click on the button returns
@@ -229,23 +141,11 @@ private:
     QString resultPath() const { return folder.filePath(QStringLiteral("ddd_new.txt")); }
 
     // `dialogDelay` 0: the dialog comes at the first look.
-    // A window whose run will hang at file step `step` (from 1) until the
-    // test lets it go, beside an old result "old\r\n".
-    std::unique_ptr<SlowWindow> windowHeldAtFileStep(int step) {
-        QFile old(resultPath());
-        if (!old.open(QIODevice::WriteOnly) || old.write("old\r\n") != 5) qFatal("the old result can't be written");
-        old.close();
-        auto window = openWindow();
-        window->holdFileStep = step;
-        window->gate.openWide();
-        return window;
-    }
-
     std::unique_ptr<SlowWindow> openWindow(std::chrono::milliseconds dialogDelay = 1000ms) {
         auto window = std::make_unique<SlowWindow>();
         window->txtBox[0]->setText(sourcePath());
         window->txtBox[1]->setText(resultPath());
-        window::LongRunTiming timing;
+        window_core::LongRunTiming timing;
         timing.now = [this] {
             ++clockReads;
             return fakeNow;
@@ -292,7 +192,7 @@ private slots:
             bool activeWindow = false, overrideCursor = true, arrowOverDialog = false, waitOverWindow = false;
         } seen;
         int clockReadsAtAlmost = 0;
-        script.then([&] { return window->gate.holding(); },
+        script.then([&] { return window->held().blockGate.holding(); },
                     [&] {
                         waitCursorBeforeDialog = QGuiApplication::overrideCursor() != nullptr &&
                                                  QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
@@ -319,17 +219,18 @@ private slots:
                                               cover->geometry() == window->rect() &&
                                               cover->cursor().shape() == Qt::WaitCursor;
                         firstValue = dialog->bar->value();
-                        window->gate.allow(3);
+                        window->held().blockGate.allow(3);
                     });
         // Three blocks of eight and a bit, in tenths of a per cent.
         const int threeBlocks = static_cast<int>((std::uint64_t{3} << 18) * 1000 / source.size());
-        script.then([&] { return window->gate.holding() && dialogOf(window.get())->bar->value() == threeBlocks; },
-                    [&] {
-                        laterValue = dialogOf(window.get())->bar->value();
-                        // Activation comes through the event queue: looked at a step later.
-                        seen.activeWindow = QApplication::activeWindow() == dialogOf(window.get());
-                        window->gate.openWide();
-                    });
+        script.then(
+            [&] { return window->held().blockGate.holding() && dialogOf(window.get())->bar->value() == threeBlocks; },
+            [&] {
+                laterValue = dialogOf(window.get())->bar->value();
+                // Activation comes through the event queue: looked at a step later.
+                seen.activeWindow = QApplication::activeWindow() == dialogOf(window.get());
+                window->held().blockGate.openWide();
+            });
         QTest::mouseClick(window->cmd, Qt::LeftButton);
 
         QVERIFY(script.finished());
@@ -367,32 +268,32 @@ private slots:
         QString headline, waiting, paceAfterOneSecond, paceSeen;
         bool busyBeforeTheFirstBlock = false;
         const auto amountIs = [&](const char* text) {
-            return window->gate.holding() && dialogOf(window.get()) != nullptr &&
+            return window->held().blockGate.holding() && dialogOf(window.get()) != nullptr &&
                    dialogOf(window.get())->amount->text() == QString::fromUtf8(text);
         };
-        script.then([&] { return dialogShown(window.get()) && window->gate.holding(); },
+        script.then([&] { return dialogShown(window.get()) && window->held().blockGate.holding(); },
                     [&] {
                         RunProgressDialog* dialog = dialogOf(window.get());
                         headline = dialog->text->text();
                         waiting = dialog->amount->text();
                         busyBeforeTheFirstBlock = dialog->bar->maximum() == 0;
-                        window->gate.allow(1);
+                        window->held().blockGate.allow(1);
                     });
         script.then([&] { return amountIs("Прочитано 256 КБ из 2,0 МБ"); },
                     [&] {
                         fakeNow += 1s;
-                        window->gate.allow(1);
+                        window->held().blockGate.allow(1);
                     });
         script.then([&] { return amountIs("Прочитано 512 КБ из 2,0 МБ"); },
                     [&] {
                         paceAfterOneSecond = dialogOf(window.get())->pace->text();
                         fakeNow += 1s;
-                        window->gate.allow(1);
+                        window->held().blockGate.allow(1);
                     });
         script.then([&] { return amountIs("Прочитано 768 КБ из 2,0 МБ") && !dialogOf(window.get())->pace->text().isEmpty(); },
                     [&] {
                         paceSeen = dialogOf(window.get())->pace->text();
-                        window->gate.openWide();
+                        window->held().blockGate.openWide();
                     });
         QTest::mouseClick(window->cmd, Qt::LeftButton);
         QVERIFY(script.finished());
@@ -430,9 +331,9 @@ private slots:
         {
             ModalAnswerer answerer({QMessageBox::Ok}, 60000);
             RunScript script;
-            script.then([&] { return dialogShown(window.get()) && window->gate.holding(); },
-                        [&] { window->gate.allow(2); });
-            script.then([&] { return window->consumedAtLastBlock > 0 && window->gate.holding(); },
+            script.then([&] { return dialogShown(window.get()) && window->held().blockGate.holding(); },
+                        [&] { window->held().blockGate.allow(2); });
+            script.then([&] { return window->held().consumedAtLastBlock > 0 && window->held().blockGate.holding(); },
                         [&] {
                             RunProgressDialog* dialog = dialogOf(window.get());
                             if (how == "button")
@@ -446,10 +347,10 @@ private slots:
                             // Up until the run has stopped, saying so.
                             stoppingShown = dialog->isVisible() && !dialog->cancel->isEnabled() &&
                                             dialog->text->text().contains(QStringLiteral("прерыва"));
-                            window->gate.openWide();
+                            window->held().blockGate.openWide();
                         });
             QTest::mouseClick(window->cmd, Qt::LeftButton);
-            consumedAtStop = window->consumedAtLastBlock;
+            consumedAtStop = window->held().consumedAtLastBlock;
 
             QVERIFY(script.finished());
             QVERIFY(stoppingShown);
@@ -466,28 +367,6 @@ private slots:
             QVERIFY(window->isVisible());
             QVERIFY(dialogOf(window.get()) == nullptr);
         }
-
-        // And the next run works as ever: with no result left by the
-        // cancelled one, nothing to ask about.
-        window->gate.openWide();
-        ModalAnswerer answerer({QMessageBox::Ok}, 60000);
-        QTest::mouseClick(window->cmd, Qt::LeftButton);
-        QCOMPARE(answerer.seen.size(), 1);
-        QCOMPARE(answerer.seen.at(0).text, QStringLiteral("Сформировано %1 строк.").arg(full.kept + 2));
-        QCOMPARE(readAll(resultPath()).toStdString(), full.result);
-        QCOMPARE(window->longRuns, 2);
-    }
-
-    void fastRunNeverShowsTheDialog() {
-        auto window = openWindow();
-        window->gate.openWide();
-        DialogShows shows;
-        ModalAnswerer answerer({QMessageBox::Ok});
-        QTest::mouseClick(window->cmd, Qt::LeftButton);
-        QCOMPARE(answerer.seen.size(), 1);
-        QVERIFY(answerer.seen.first().text.startsWith(QStringLiteral("Сформировано ")));
-        QCOMPARE(shows.count, 0);
-        QVERIFY(dialogOf(window.get()) == nullptr);
     }
 
     void windowTakesNoInputDuringARun() {
@@ -504,7 +383,7 @@ private slots:
             QTest::keyClicks(window->txtBox[0], QStringLiteral("zz"));
             QTest::mouseClick(window->chkBox, Qt::LeftButton);
         };
-        script.then([&] { return window->gate.holding(); },
+        script.then([&] { return window->held().blockGate.holding(); },
                     [&] {
                         tryInput();
                         fakeNow += 1h;
@@ -512,12 +391,12 @@ private slots:
         script.then([&] { return dialogShown(window.get()); },
                     [&] {
                         tryInput();
-                        window->gate.openWide();
+                        window->held().blockGate.openWide();
                     });
         QTest::mouseClick(window->cmd, Qt::LeftButton);
         QVERIFY(script.finished());
         QCOMPARE(clicks, 1);
-        QCOMPARE(window->longRuns, 1);
+        QCOMPARE(window->held().longRuns, 1);
         QCOMPARE(window->txtBox[0]->text(), typed);
         QVERIFY(!window->chkBox->isChecked());
         QCOMPARE(answerer.seen.size(), 1);
@@ -536,14 +415,14 @@ private slots:
         bool modalInTheWay = true;
         ModalAnswerer answerer({QMessageBox::Ok}, 60000);
         RunScript script;
-        script.then([&] { return window->gate.holding() && dialogShown(window.get()) == withDialog; },
+        script.then([&] { return window->held().blockGate.holding() && dialogShown(window.get()) == withDialog; },
                     [&] {
                         // Qt drops the window manager's close of a window that
                         // a modal one blocks (the X test closes it that way).
                         modalInTheWay = QGuiApplication::modalWindow() != nullptr;
                         window->close();
                         openAfterClose = window->isVisible();
-                        window->gate.openWide();
+                        window->held().blockGate.openWide();
                     });
         WhenShown<QMessageBox> atTheMessage([&] { openAtTheMessage = window->isVisible(); });
         QTest::mouseClick(window->cmd, Qt::LeftButton);
@@ -562,9 +441,9 @@ private slots:
     // must keep processing events all along, the dialog coming up midway.
     void eventsKeepFlowingDuringASlowRun() {
         auto window = openWindow();
-        window->setLongRunTiming(window::LongRunTiming{});  // the real clock and delay
+        window->setLongRunTiming(window_core::LongRunTiming{});  // the real clock and delay
         // Twice the dialog's delay at the least, however fast the machine.
-        window->sleepPerBlock = 250ms;
+        window->held().sleepPerBlock = 250ms;
         DialogShows shows;
         // Every block waits at the gate until the window's thread, handling
         // a timer's event, lets it through: a run on the window's thread
@@ -572,7 +451,7 @@ private slots:
         int letThrough = 0;
         QTimer letter;
         connect(&letter, &QTimer::timeout, this, [&] {
-            if (window->gate.letThroughIfHeld()) ++letThrough;
+            if (window->held().blockGate.letThroughIfHeld()) ++letThrough;
         });
         ModalAnswerer answerer({QMessageBox::Ok}, 60000);
         EventGaps gaps;
@@ -584,132 +463,19 @@ private slots:
         QVERIFY(runTime.elapsed() >= 8 * 250);
         QCOMPARE(shows.count, 1);
         QCOMPARE(answerer.seen.size(), 1);
-        QVERIFY(window->gate.passes() >= 8);
-        QCOMPARE(letThrough, window->gate.passes());
+        QVERIFY(window->held().blockGate.passes() >= 8);
+        QCOMPARE(letThrough, window->held().blockGate.passes());
         // For the record only: how long the window went without an event
         // depends on the machine and its load.
         qInfo("longest gap between events: %lld ms", static_cast<long long>(gaps.longest));
     }
 
-    // A step that touches a file (opening the source, the existence test,
-    // creating the result) and hangs, as on a dead mount: the window goes on
-    // processing events under the wait cursor, the dialog comes after the
-    // delay with a busy bar, and "Отмена" ends the run once the step returns,
-    // with nothing written to the result.
-    void aHungFileStepCanBeCancelled_data() {
-        QTest::addColumn<int>("step");
-        QTest::newRow("opening the source") << 1;
-        QTest::newRow("the existence test") << 2;
-        QTest::newRow("creating the result") << 3;
-    }
-    void aHungFileStepCanBeCancelled() {
-        QFETCH(int, step);
-        auto window = windowHeldAtFileStep(step);
-        ModalAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok}, 60000);
-        RunScript script;
-        bool waitCursorWhileHung = false;
-        bool noDialogYet = false;
-        bool busyBar = false;
-        bool stoppingShown = false;
-        int answeredWhenHung = -1;
-        std::unique_ptr<EventGaps> gaps;
-        script.then([&] { return window->stepGate.holding(); },
-                    [&] {
-                        answeredWhenHung = static_cast<int>(answerer.seen.size());
-                        waitCursorWhileHung = QGuiApplication::overrideCursor() != nullptr &&
-                                              QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
-                        noDialogYet = dialogOf(window.get()) == nullptr;
-                        gaps = std::make_unique<EventGaps>();
-                        fakeNow += 1s;
-                    });
-        script.then([&] { return dialogShown(window.get()) && gaps->ticks >= 40; },
-                    [&] {
-                        RunProgressDialog* dialog = dialogOf(window.get());
-                        busyBar = dialog->bar->minimum() == 0 && dialog->bar->maximum() == 0;
-                        QTest::mouseClick(dialog->cancel, Qt::LeftButton);
-                        stoppingShown = dialog->isVisible() && !dialog->cancel->isEnabled();
-                        window->stepGate.openWide();
-                    });
-        QTest::mouseClick(window->cmd, Qt::LeftButton);
-
-        QVERIFY(script.finished());
-        // The question comes between the existence test and the creation.
-        QCOMPARE(answeredWhenHung, step == 3 ? 1 : 0);
-        QVERIFY(waitCursorWhileHung);
-        QVERIFY(noDialogYet);
-        QVERIFY2(busyBar, "the bar must show only that the program is busy");
-        QVERIFY(stoppingShown);
-        // Forty turns of the window's thread while the step was held: events
-        // flowed. (The gap is shown, not judged: it depends on the machine.)
-        qInfo("longest gap between events while hung: %lld ms", static_cast<long long>(gaps->longest));
-        QCOMPARE(answerer.seen.size(), answeredWhenHung + 1);
-        QCOMPARE(answerer.seen.last().text,
-                 QStringLiteral("Удаление прервано. В итоговый файл «%1» ничего не записано.").arg(resultPath()));
-        QCOMPARE(readAll(resultPath()), QByteArray("old\r\n"));
-        QCOMPARE(window->longRuns, 0);
-        QVERIFY(window->isVisible());
-        QVERIFY(dialogOf(window.get()) == nullptr);
-    }
-
-    // Closing the window while a file step hangs: the dialog has named the
-    // folder it waits on, and the close asks whether to end the program
-    // without it. Да ends it at once (a hung call can't be waited out);
-    // Нет keeps the ordinary way: the run stops once the step returns, and
-    // the window closes after its message. Neither file changes.
-    void closingDuringAHungFileStepAsksToEndTheProgram_data() {
-        QTest::addColumn<int>("step");
-        QTest::addColumn<bool>("endNow");
-        QTest::newRow("opening the source, Да") << 1 << true;
-        QTest::newRow("the existence test, Нет") << 2 << false;
-        QTest::newRow("creating the result, Да") << 3 << true;
-    }
-    void closingDuringAHungFileStepAsksToEndTheProgram() {
-        QFETCH(int, step);
-        QFETCH(bool, endNow);
-        auto window = windowHeldAtFileStep(step);
-        QList<int> exits;
-        window->setAbandonExit([&](int status) { exits.append(status); });
-        std::deque<QMessageBox::StandardButton> answers;
-        if (step == 3) answers.push_back(QMessageBox::Yes);  // the overwrite question
-        answers.push_back(endNow ? QMessageBox::Yes : QMessageBox::No);
-        answers.push_back(QMessageBox::Ok);
-        ModalAnswerer answerer(answers, 60000);
-        RunScript script;
-        QString waitingShown;
-        int exitsRightAfterClose = -1;
-        script.then([&] { return window->stepGate.holding(); }, [&] { fakeNow += 1s; });
-        script.then([&] { return dialogShown(window.get()); },
-                    [&] {
-                        waitingShown = dialogOf(window.get())->amount->text();
-                        window->close();
-                        exitsRightAfterClose = static_cast<int>(exits.size());
-                        window->stepGate.openWide();
-                    });
-        QTest::mouseClick(window->cmd, Qt::LeftButton);
-
-        QVERIFY(script.finished());
-        const QString folderName = QDir(folder.path()).absolutePath();
-        QCOMPARE(waitingShown, QStringLiteral("Ожидание ответа папки «%1»…").arg(folderName));
-        const int questionAt = step == 3 ? 1 : 0;
-        QVERIFY(answerer.seen.size() > questionAt);
-        QCOMPARE(answerer.seen[questionAt].text,
-                 QStringLiteral("Папка «%1» не отвечает. Закрыть программу, не дожидаясь её? Исходный и итоговый "
-                                "файлы останутся как были.")
-                     .arg(folderName));
-        QCOMPARE(exitsRightAfterClose, endNow ? 1 : 0);
-        if (endNow) QCOMPARE(exits.first(), 0);
-        // Here the stand-in exit returns, so the run goes the ordinary way.
-        QCOMPARE(answerer.seen.last().text,
-                 QStringLiteral("Удаление прервано. В итоговый файл «%1» ничего не записано.").arg(resultPath()));
-        QCOMPARE(readAll(resultPath()), QByteArray("old\r\n"));
-        QTRY_VERIFY(!window->isVisible());
-    }
-
-    // The same on a real dead mount: a FUSE folder whose stat() and open()
-    // hang until the test lets them go. The program's own call hangs there,
-    // not a stand-in.
+    // A file step hung on a real dead share: a FUSE folder whose stat() and
+    // open() hang until the test lets them go. The program's own call hangs
+    // there, not a stand-in; the window goes on processing events, the
+    // dialog names the folder with a busy bar, and Отмена ends the run once
+    // the call returns.
     void cancelDuringAHungOpenOnADeadMount() {
-        if (geteuid() != 0 || !QFile::exists(QStringLiteral("/dev/fuse"))) SKIP_CASE("needs root and /dev/fuse");
         QTemporaryDir work;
         QVERIFY(work.isValid());
         const QString data = work.filePath(QStringLiteral("data"));
@@ -717,33 +483,22 @@ private slots:
         const QString control = work.filePath(QStringLiteral("control"));
         QVERIFY(QDir().mkpath(data) && QDir().mkpath(mounted) && QDir().mkpath(control));
         QVERIFY(QFile::copy(sourcePath(), data + QStringLiteral("/ddd.txt")));
-
-        QProcess server;
-        server.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-        server.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(HANGING_MOUNT), data, mounted, control});
-        const auto unmount = qScopeGuard([&] {
-            QFile(control + QStringLiteral("/released")).open(QIODevice::WriteOnly);
-            // Lazily where a thread of the window still holds the folder: never left mounted.
-            if (QProcess::execute(QStringLiteral("umount"), {mounted}) != 0)
-                QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mounted});
-            if (!server.waitForFinished(10000)) server.kill();
-        });
-        for (int tries = 0; tries < 100 && !QFile::exists(mounted + QStringLiteral("/ddd.txt")); ++tries) {
-            if (server.state() == QProcess::NotRunning)
-                SKIP_CASE(qPrintable("the FUSE folder can't be mounted: " + server.readAllStandardError()));
-            QTest::qWait(100);
-        }
-        QVERIFY2(QFile::exists(mounted + QStringLiteral("/ddd.txt")), "the FUSE folder did not come up");
+        const testing_support::ServedMount mount(
+            HANGING_MOUNT, {data.toStdString(), mounted.toStdString(), control.toStdString()}, mounted.toStdString(),
+            (mounted + QStringLiteral("/ddd.txt")).toStdString(),
+            (control + QStringLiteral("/released")).toStdString());
+        if (!mount.up() && !mount.failed()) SKIP_CASE(mount.whyNot().c_str());
+        QVERIFY2(mount.up(), mount.whyNot().c_str());
         QVERIFY(QFile(control + QStringLiteral("/armed")).open(QIODevice::WriteOnly));
-
         auto window = openWindow(0ms);
         window->txtBox[0]->setText(mounted + QStringLiteral("/ddd.txt"));
-        window->gate.openWide();
+        window->held().blockGate.openWide();
         ModalAnswerer answerer({QMessageBox::Ok}, 90000);
         RunScript script;
         bool busyBar = false;
         bool stoppingShown = false;
         bool stillHung = false;
+        QString waitingShown;
         EventGaps gaps;
         int ticksAtHang = 0;
         script.then([&] { return QFile::exists(control + QStringLiteral("/hung")); },
@@ -752,6 +507,7 @@ private slots:
                     [&] {
                         RunProgressDialog* dialog = dialogOf(window.get());
                         busyBar = dialog->bar->maximum() == 0;
+                        waitingShown = dialog->amount->text();
                         QTest::mouseClick(dialog->cancel, Qt::LeftButton);
                         stoppingShown = dialog->isVisible() && !dialog->cancel->isEnabled();
                         stillHung = !QFile::exists(control + QStringLiteral("/released"));
@@ -761,6 +517,7 @@ private slots:
 
         QVERIFY(script.finished());
         QVERIFY(busyBar);
+        QCOMPARE(waitingShown, QStringLiteral("Ожидание ответа папки «%1»…").arg(mounted));
         QVERIFY(stoppingShown);
         QVERIFY(stillHung);
         // Forty turns of the window's thread while the open hung: events
@@ -770,31 +527,7 @@ private slots:
         QCOMPARE(answerer.seen.first().text,
                  QStringLiteral("Удаление прервано. В итоговый файл «%1» ничего не записано.").arg(resultPath()));
         QVERIFY(!QFile::exists(resultPath()));
-        QCOMPARE(window->longRuns, 0);
-    }
-
-    // A failure inside the run reaches the one failure report, on the
-    // window's thread, as it always did.
-    void failureInTheRunIsReported() {
-        auto window = openWindow(0ms);
-        const QString badSource = folder.filePath(QStringLiteral("bad.txt"));
-        {
-            QFile file(badSource);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(source.data(), static_cast<qint64>(source.size()));
-            file.write("WP,too,few\r\n");
-        }
-        window->txtBox[0]->setText(badSource);
-        window->gate.openWide();
-        int exitStatus = -1;
-        window->setFailureExit([&](int status) { exitStatus = status; });
-        ModalAnswerer answerer({QMessageBox::Ok}, 60000);
-        QTest::mouseClick(window->cmd, Qt::LeftButton);
-        QCOMPARE(answerer.seen.size(), 1);
-        QCOMPARE(answerer.seen.first().icon, QMessageBox::Critical);
-        QVERIFY2(answerer.seen.first().text.contains(QStringLiteral("bad.txt")), qPrintable(answerer.seen.first().text));
-        QCOMPARE(exitStatus, 1);
-        QVERIFY(dialogOf(window.get()) == nullptr);
+        QCOMPARE(window->held().longRuns, 0);
     }
 
     void cleanup() {

@@ -69,7 +69,7 @@ private slots:
             box->done(QMessageBox::No);
         });
         looker.start(20);
-        QCOMPARE(window.askYesNo(text.toStdString()), removal::Answer::No);
+        QCOMPARE(window.askYesNo(text.toStdString()), false);
         QVERIFY(seen);
         // In device pixels, as the screen shows it: the ink must end inside.
         const qreal scale = window.devicePixelRatioF();

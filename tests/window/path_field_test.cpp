@@ -14,7 +14,6 @@
 #include <QTreeView>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QDir>
@@ -33,6 +32,7 @@
 #include <unistd.h>
 
 #include "support/qt_skip.h"
+#include "support/served_mount.h"
 #include "window/application.h"
 #include "window/frm2.h"
 
@@ -366,6 +366,7 @@ private slots:
             std::fclose(file);
         }
         const int index = byDialog ? 1 : 0;
+        const removal::PathRole role = byDialog ? removal::PathRole::Result : removal::PathRole::Source;
         frm2 window;
         window.show();
         window.txtBox[0]->setText(QFile::decodeName(plainSource));
@@ -395,7 +396,7 @@ private slots:
             const QUrl link = QUrl::fromEncoded("file://" + raw.toPercentEncoding("/"));
             QVERIFY(dropOn(field, Dragged{{link}, {}}));
         }
-        QCOMPARE(QByteArray::fromStdString(window.pathText(index)), raw);
+        QCOMPARE(QByteArray::fromStdString(window.fieldPath(role)), raw);
 
         QStringList messages;
         QTimer boxes;
@@ -417,19 +418,18 @@ private slots:
         QCOMPARE(QByteArray(buffer, static_cast<qsizetype>(length)), expected);
 
         field->undo();
-        QCOMPARE(window.pathText(index), before.toStdString());
+        QCOMPARE(window.fieldPath(role), before.toStdString());
         field->redo();
-        QCOMPARE(QByteArray::fromStdString(window.pathText(index)), raw);
+        QCOMPARE(QByteArray::fromStdString(window.fieldPath(role)), raw);
         field->end(false);
         QTest::keyClicks(field, QStringLiteral("x"));
-        QCOMPARE(window.pathText(index), field->text().toStdString());
+        QCOMPARE(window.fieldPath(role), field->text().toStdString());
     }
 
     // Ctrl+O with a field naming a file on a share that stopped answering:
     // the dialog comes up at once, in the working folder, while the share
     // still hangs (a FUSE folder whose stat() and open() wait for the test).
     void chooserOpensAtOnceWhenTheTypedShareHangs() {
-        if (geteuid() != 0 || !QFile::exists(QStringLiteral("/dev/fuse"))) QSKIP("needs root and /dev/fuse");
         QTemporaryDir work;
         QVERIFY(work.isValid());
         const QString data = work.filePath(QStringLiteral("data"));
@@ -437,23 +437,12 @@ private slots:
         const QString control = work.filePath(QStringLiteral("control"));
         QVERIFY(QDir().mkpath(data + QStringLiteral("/share")) && QDir().mkpath(mounted) && QDir().mkpath(control));
         QFile(data + QStringLiteral("/share/ddd.txt")).open(QIODevice::WriteOnly);
-
-        QProcess server;
-        server.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-        server.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(HANGING_MOUNT), data, mounted, control});
-        const auto unmount = qScopeGuard([&] {
-            QFile(control + QStringLiteral("/released")).open(QIODevice::WriteOnly);
-            // Lazily where a thread of the window still holds the folder: never left mounted.
-            if (QProcess::execute(QStringLiteral("umount"), {mounted}) != 0)
-                QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mounted});
-            if (!server.waitForFinished(10000)) server.kill();
-        });
-        for (int tries = 0; tries < 100 && !QFile::exists(mounted + "/share/ddd.txt"); ++tries) {
-            if (server.state() == QProcess::NotRunning)
-                QSKIP(qPrintable("the FUSE folder can't be mounted: " + server.readAllStandardError()));
-            QTest::qWait(100);
-        }
-        QVERIFY2(QFile::exists(mounted + "/share/ddd.txt"), "the FUSE folder did not come up");
+        const testing_support::ServedMount mount(
+            HANGING_MOUNT, {data.toStdString(), mounted.toStdString(), control.toStdString()}, mounted.toStdString(),
+            (mounted + QStringLiteral("/share/ddd.txt")).toStdString(),
+            (control + QStringLiteral("/released")).toStdString());
+        if (!mount.up() && !mount.failed()) SKIP_CASE(mount.whyNot().c_str());
+        QVERIFY2(mount.up(), mount.whyNot().c_str());
         QVERIFY(QFile(control + QStringLiteral("/armed")).open(QIODevice::WriteOnly));
 
         const QString previous = QDir::currentPath();
@@ -489,7 +478,6 @@ private slots:
     // FUSE folder, uncached, notes the thread behind every request it gets
     // while the test types; none may be the window's.
     void completionNeverLooksAtFilesOnTheWindowsThread() {
-        if (geteuid() != 0 || !QFile::exists(QStringLiteral("/dev/fuse"))) SKIP_CASE("needs root and /dev/fuse");
         QTemporaryDir work;
         QVERIFY(work.isValid());
         const QString data = work.filePath(QStringLiteral("data"));
@@ -497,22 +485,11 @@ private slots:
         const QString log = work.filePath(QStringLiteral("requests.log"));
         QVERIFY(QDir().mkpath(data) && QDir().mkpath(mounted));
         for (const char* name : {"ddd.txt", "ddd_new.txt"}) QFile(data + '/' + name).open(QIODevice::WriteOnly);
-
-        QProcess server;
-        server.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-        server.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(WATCHED_MOUNT), data, mounted, log});
-        const auto unmount = qScopeGuard([&] {
-            // Lazily where a thread of the window still holds the folder: never left mounted.
-            if (QProcess::execute(QStringLiteral("umount"), {mounted}) != 0)
-                QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mounted});
-            if (!server.waitForFinished(10000)) server.kill();
-        });
-        for (int tries = 0; tries < 100 && !QFile::exists(mounted + "/ddd.txt"); ++tries) {
-            if (server.state() == QProcess::NotRunning)
-                SKIP_CASE(qPrintable("the FUSE folder can't be mounted: " + server.readAllStandardError()));
-            QTest::qWait(100);
-        }
-        QVERIFY2(QFile::exists(mounted + "/ddd.txt"), "the FUSE folder did not come up");
+        const testing_support::ServedMount mount(
+            WATCHED_MOUNT, {data.toStdString(), mounted.toStdString(), log.toStdString()}, mounted.toStdString(),
+            (mounted + QStringLiteral("/ddd.txt")).toStdString());
+        if (!mount.up() && !mount.failed()) SKIP_CASE(mount.whyNot().c_str());
+        QVERIFY2(mount.up(), mount.whyNot().c_str());
 
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(work.path()));

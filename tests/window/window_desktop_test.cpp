@@ -175,7 +175,7 @@ private slots:
         frm2 window;
         window.show();
         ModalAnswerer answerer({QMessageBox::No});
-        QCOMPARE(window.askYesNo("Можно ли затереть существующий итоговый файл x"), removal::Answer::No);
+        QCOMPARE(window.askYesNo("Можно ли затереть существующий итоговый файл x"), false);
         QCOMPARE(answerer.seen.size(), 1);
         QVERIFY(!answerer.timedOut && !answerer.unexpectedBox);
         const auto& box = answerer.seen.first();

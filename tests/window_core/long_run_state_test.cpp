@@ -79,9 +79,17 @@ TEST_F(WaitCursorTest, PauseLetsTheUserAnswerUnderTheArrow) {
     EXPECT_EQ(shown, (std::vector<bool>{true, false, true}));
 }
 
-TEST(WaitCursorPause, WithoutACursorDoesNothing) {
-    WaitCursorPause pause(nullptr);
-    SUCCEED();
+// A question while the progress dialog has taken the wait cursor's place
+// (a close during a hung step) leaves the arrow there afterwards.
+TEST_F(WaitCursorTest, PauseOfASuspendedCursorLeavesItSuspended) {
+    WaitCursor cursor(recorder());
+    cursor.suspend();
+    {
+        WaitCursorPause pause(&cursor);
+        EXPECT_FALSE(cursor.shown());
+    }
+    EXPECT_FALSE(cursor.shown());
+    EXPECT_EQ(shown, (std::vector<bool>{true, false}));
 }
 
 }  // namespace

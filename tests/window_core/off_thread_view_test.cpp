@@ -13,9 +13,9 @@ namespace {
 
 class CountingView final : public window_core::OffThreadView {
 public:
-    std::string pathText(int) const override { return {}; }
-    std::string pathCaption(int) const override { return {}; }
-    int overwriteWithoutAsking() const override { return 0; }
+    std::string pathText(removal::PathRole) const override { return {}; }
+    std::string pathCaption(removal::PathRole) const override { return {}; }
+    removal::OverwriteRule overwriteWithoutAsking() const override { return removal::OverwriteRule::Ask; }
     void showInfo(const std::string&) override {}
     removal::Answer askYesNo(const std::string&) override { return removal::Answer::No; }
 

@@ -1,18 +1,26 @@
 // The Windows window as built: the layout table at 96 DPI, its texts and
-// defaults, the tab order, the plain button, the view's texts in UTF-8, the
-// question's buttons and their letters, and the names screen readers give
-// the text boxes.
+// defaults, the tab order, the plain button, the texts it gives its
+// presenter in UTF-8, the question's buttons and their letters, the names
+// screen readers give the text boxes, Ctrl+O on a share that stopped
+// answering, and a close while a file step hangs on one.
 #include <windows.h>
 
 #include <oleacc.h>
 
 #include <gtest/gtest.h>
 
+#include <commdlg.h>
+
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <iterator>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,7 +114,7 @@ TEST_F(Frm2, StartsWithTheTablesTextsAndDefaults) {
     EXPECT_EQ(textOf(window.lbl[1]), L"Итоговый файл :");
     EXPECT_EQ(textOf(window.chkBox), L"Без вопросов затереть прошлый итоговый файл");
     EXPECT_EQ(textOf(window.cmd), L"УДАЛЕНИЕ");
-    EXPECT_EQ(window.overwriteWithoutAsking(), 0);
+    EXPECT_EQ(window.boxState(), window_core::BoxState::Clear);
     // Neither the default nor the cancel button.
     EXPECT_EQ(::GetWindowLongW(window.cmd, GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
     EXPECT_NE(::GetDlgCtrlID(window.cmd), IDOK);
@@ -120,26 +128,26 @@ TEST_F(Frm2, TabGoesThroughTheBoxesTheCheckBoxAndTheButton) {
     for (HWND label : window.lbl) EXPECT_EQ(::GetWindowLongW(label, GWL_STYLE) & WS_TABSTOP, 0);
 }
 
-TEST_F(Frm2, GivesTheCommandItsTextsInUtf8) {
+TEST_F(Frm2, GivesThePresenterItsTextsInUtf8) {
     ::SetWindowTextW(window.txtBox[0], L"исходный файл.txt");
-    EXPECT_EQ(window.pathText(0), "исходный файл.txt");
-    EXPECT_EQ(window.pathCaption(1), "Итоговый файл :");
+    EXPECT_EQ(window.fieldPath(removal::PathRole::Source), "исходный файл.txt");
+    EXPECT_EQ(window.fieldCaption(removal::PathRole::Result), "Итоговый файл :");
     ::SendMessageW(window.chkBox, BM_SETCHECK, BST_CHECKED, 0);
-    EXPECT_EQ(window.overwriteWithoutAsking(), 1);
+    EXPECT_EQ(window.boxState(), window_core::BoxState::Checked);
     ::SendMessageW(window.chkBox, BM_SETCHECK, BST_INDETERMINATE, 0);
-    EXPECT_EQ(window.overwriteWithoutAsking(), 2);
+    EXPECT_EQ(window.boxState(), window_core::BoxState::Greyed);
 }
 
 // A click toggles checked and clear; a greyed box becomes checked.
 TEST_F(Frm2, CheckBoxTogglesTwoStates) {
     const auto click = [&] { ::SendMessageW(window.chkBox, BM_CLICK, 0, 0); };
     click();
-    EXPECT_EQ(window.overwriteWithoutAsking(), 1);
+    EXPECT_EQ(window.boxState(), window_core::BoxState::Checked);
     click();
-    EXPECT_EQ(window.overwriteWithoutAsking(), 0);
+    EXPECT_EQ(window.boxState(), window_core::BoxState::Clear);
     ::SendMessageW(window.chkBox, BM_SETCHECK, BST_INDETERMINATE, 0);
     click();
-    EXPECT_EQ(window.overwriteWithoutAsking(), 1);
+    EXPECT_EQ(window.boxState(), window_core::BoxState::Checked);
 }
 
 // Screen readers name a text box by the label just before it.
@@ -257,6 +265,77 @@ TEST_F(Frm2, EnterOnTheButtonReachedWithTabStartsNothing) {
     pressKey(VK_SPACE);
     ASSERT_EQ(boxesSeen.size(), 1u) << "the space bar started no run";
     EXPECT_EQ(boxesSeen[0].text, L"Не указан Исходный файл :");
+}
+
+// A look at the typed folder that doesn't answer until the test lets it: a
+// share that stopped answering. Shared with the look's thread, which may
+// outlive the test.
+struct HungLook {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool looked = false;
+    bool free = false;
+
+    void release() {
+        std::lock_guard lock(mutex);
+        free = true;
+        released.notify_all();
+    }
+    bool hanging() {
+        std::lock_guard lock(mutex);
+        return looked && !free;
+    }
+};
+
+// Ctrl+O in a field naming a file on a share that stopped answering opens
+// the file dialog in the working folder while the look at the share still
+// hangs: the window's thread never waits on it. (The deadline only says
+// that nothing hung; the patience is half a second.)
+TEST_F(Frm2, CtrlOOnAHungShareOpensTheDialogAtOnce) {
+    const auto hung = std::make_shared<HungLook>();
+    window.presenter().setFolderLook(
+        [hung](const std::filesystem::path&, const std::filesystem::path&) {
+            std::unique_lock lock(hung->mutex);
+            hung->looked = true;
+            hung->released.wait(lock, [&] { return hung->free; });
+            return true;
+        },
+        window_core::patienceWithTheTypedFolder);
+    window.show(SW_SHOW);
+    ::SetForegroundWindow(window.handle());
+    ::SetWindowTextW(window.txtBox[0], L"\\\\server\\share\\ddd.txt");
+    ::SetFocus(window.txtBox[0]);
+    bool hangingWhenOpen = false;
+    std::wstring folderShown;
+    BoxWatch watch([&](HWND dialog) {
+        hangingWhenOpen = hung->hanging();
+        std::wstring folder(MAX_PATH, L'\0');
+        const auto length =
+            ::SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder.data()));
+        if (length > 0) folderShown = folder.c_str();
+        ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    // Ctrl held as the field reads it.
+    BYTE keys[256]{};
+    ::GetKeyboardState(keys);
+    BYTE withControl[256];
+    std::copy(std::begin(keys), std::end(keys), std::begin(withControl));
+    withControl[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(withControl);
+    const auto started = std::chrono::steady_clock::now();
+    pressKey('O');
+    const auto took = std::chrono::steady_clock::now() - started;
+    ::SetKeyboardState(keys);
+    hung->release();
+    ASSERT_EQ(boxesSeen.size(), 1u) << "no file dialog came";
+    EXPECT_TRUE(hangingWhenOpen) << "the dialog waited for the share";
+    wchar_t working[MAX_PATH]{};
+    ::GetCurrentDirectoryW(MAX_PATH, working);
+    if (!folderShown.empty()) {
+        EXPECT_EQ(folderShown, std::wstring(working));
+    }
+    EXPECT_EQ(textOf(window.txtBox[0]), L"\\\\server\\share\\ddd.txt");
+    EXPECT_LT(took, std::chrono::seconds(20));
 }
 
 // Да and Нет have their letters, as Windows' own Yes and No have; each

@@ -115,7 +115,7 @@ TEST_P(PseudoFileSystem, IsRefusedBeforeAnythingIsWritten) {
     FakeView view;
     view.texts[0] = (folder / "ddd.txt").string();
     view.texts[1] = GetParam();
-    view.checkState = 1;
+    view.overwrite = removal::OverwriteRule::WithoutAsking;
 
     const auto [failure, description] = testing_support::runCatchingFailure(view);
 
@@ -150,7 +150,7 @@ TEST_P(DiskFull, IsReportedOnce) {
     FakeView view;
     view.texts[0] = (folder / "ddd.txt").string();
     view.texts[1] = (resultFolder / "ddd_new.txt").string();
-    view.checkState = 1;
+    view.overwrite = removal::OverwriteRule::WithoutAsking;
 
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit previous{};

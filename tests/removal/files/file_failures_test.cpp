@@ -95,149 +95,196 @@ std::unique_ptr<LockedFile> lockedResult;
 const Fault faults[] = {
     {.name = "MissingSource",
      .arrange = [](const TempFolder& f, FakeView& v) { v.texts[0] = at(f, "missing.txt"); },
-     .failure = FailureKind::SourceNotFound, .result = ResultState::Absent},
+     .failure = FailureKind::SourceNotFound,
+     .result = ResultState::Absent},
     {.name = "SourceInMissingFolder",
      .arrange = [](const TempFolder& f, FakeView& v) { v.texts[0] = at(f, "nofolder/ddd.txt"); },
-     .failure = FailureKind::SourceNotFound, .result = ResultState::Absent},
+     .failure = FailureKind::SourceNotFound,
+     .result = ResultState::Absent},
     {.name = "SourceIsADirectory",
-     .arrange = [](const TempFolder& f, FakeView& v) {
-         std::filesystem::create_directory(f / "dir");
-         v.texts[0] = at(f, "dir");
-     },
-     .failure = FailureKind::SourceUnreadable, .result = ResultState::Absent},
+     .arrange =
+         [](const TempFolder& f, FakeView& v) {
+             std::filesystem::create_directory(f / "dir");
+             v.texts[0] = at(f, "dir");
+         },
+     .failure = FailureKind::SourceUnreadable,
+     .result = ResultState::Absent},
     {.name = "SourceIsAFifoWithoutWriter",
-     .arrange = [](const TempFolder& f, FakeView& v) {
-         ASSERT_EQ(::mkfifo(at(f, "fifo").c_str(), 0600), 0);
-         v.texts[0] = at(f, "fifo");
-     },
-     .failure = FailureKind::SourceUnreadable, .result = ResultState::Absent},
+     .arrange =
+         [](const TempFolder& f, FakeView& v) {
+             ASSERT_EQ(::mkfifo(at(f, "fifo").c_str(), 0600), 0);
+             v.texts[0] = at(f, "fifo");
+         },
+     .failure = FailureKind::SourceUnreadable,
+     .result = ResultState::Absent},
     {.name = "SourceIsADevice",
      .arrange = [](const TempFolder&, FakeView& v) { v.texts[0] = "/dev/zero"; },
-     .failure = FailureKind::SourceUnreadable, .result = ResultState::Absent},
+     .failure = FailureKind::SourceUnreadable,
+     .result = ResultState::Absent},
     {.name = "SourceRemovedAfterTheQuestionIsStillReadWhole",
-     .arrange = [](const TempFolder& f, FakeView& v) {
-         writeFile(f / "ddd_new.txt", "old");
-         v.answers = {Answer::Yes};
-         const auto source = f / "ddd.txt";
-         v.onQuestion = [source] {
-             const std::string keep = readFile(source);
-             std::filesystem::remove(source);
-             writeFile(source, keep);  // a new file under the old name; the open one goes on
-         };
-     },
-     .failure = std::nullopt, .asked = true},
+     .arrange =
+         [](const TempFolder& f, FakeView& v) {
+             writeFile(f / "ddd_new.txt", "old");
+             v.answers = {Answer::Yes};
+             const auto source = f / "ddd.txt";
+             v.onQuestion = [source] {
+                 const std::string keep = readFile(source);
+                 std::filesystem::remove(source);
+                 writeFile(source, keep);  // a new file under the old name; the open one goes on
+             };
+         },
+     .failure = std::nullopt,
+     .asked = true},
     {.name = "ResultIsTheSourceByPath",
-     .arrange = [](const TempFolder&, FakeView& v) {
-         v.texts[1] = v.texts[0];
-         v.answers = {Answer::Yes};
-     },
-     .failure = FailureKind::ResultAlreadyOpen, .asked = true, .result = ResultState::Untouched},
+     .arrange =
+         [](const TempFolder&, FakeView& v) {
+             v.texts[1] = v.texts[0];
+             v.answers = {Answer::Yes};
+         },
+     .failure = FailureKind::ResultAlreadyOpen,
+     .asked = true,
+     .result = ResultState::Untouched},
     {.name = "ResultIsTheSourceByAnotherSpelling",
-     .arrange = [](const TempFolder& f, FakeView& v) {
-         std::filesystem::create_directory(f / "sub");
-         v.texts[1] = at(f, "sub/../././ddd.txt");
-         v.checkState = 1;
-     },
-     .failure = FailureKind::ResultAlreadyOpen, .result = ResultState::Untouched},
+     .arrange =
+         [](const TempFolder& f, FakeView& v) {
+             std::filesystem::create_directory(f / "sub");
+             v.texts[1] = at(f, "sub/../././ddd.txt");
+             v.overwrite = removal::OverwriteRule::WithoutAsking;
+         },
+     .failure = FailureKind::ResultAlreadyOpen,
+     .result = ResultState::Untouched},
     {.name = "ResultIsASymlinkToTheSource",
-     .arrange = [](const TempFolder& f, FakeView& v) {
-         std::filesystem::create_symlink(f / "ddd.txt", f / "link.txt");
-         v.texts[1] = at(f, "link.txt");
-         v.answers = {Answer::Yes};
-     },
-     .failure = FailureKind::ResultAlreadyOpen, .asked = true, .result = ResultState::Untouched},
+     .arrange =
+         [](const TempFolder& f, FakeView& v) {
+             std::filesystem::create_symlink(f / "ddd.txt", f / "link.txt");
+             v.texts[1] = at(f, "link.txt");
+             v.answers = {Answer::Yes};
+         },
+     .failure = FailureKind::ResultAlreadyOpen,
+     .asked = true,
+     .result = ResultState::Untouched},
     {.name = "ResultIsAHardLinkToTheSource",
-     .arrange = [](const TempFolder& f, FakeView& v) {
-         std::filesystem::create_hard_link(f / "ddd.txt", f / "hard.txt");
-         v.texts[1] = at(f, "hard.txt");
-         v.checkState = 2;
-     },
-     .failure = FailureKind::ResultAlreadyOpen, .result = ResultState::Untouched},
+     .arrange =
+         [](const TempFolder& f, FakeView& v) {
+             std::filesystem::create_hard_link(f / "ddd.txt", f / "hard.txt");
+             v.texts[1] = at(f, "hard.txt");
+             v.overwrite = removal::OverwriteRule::WithoutAsking;
+         },
+     .failure = FailureKind::ResultAlreadyOpen,
+     .result = ResultState::Untouched},
     {.name = "ResultIsAReadOnlySource",
-     .arrange = [](const TempFolder& f, FakeView& v) {
-         std::filesystem::permissions(f / "ddd.txt", std::filesystem::perms::owner_read);
-         v.texts[1] = v.texts[0];
-         v.checkState = 1;
-     },
-     .failure = FailureKind::ResultAlreadyOpen, .result = ResultState::Untouched},
+     .arrange =
+         [](const TempFolder& f, FakeView& v) {
+             std::filesystem::permissions(f / "ddd.txt", std::filesystem::perms::owner_read);
+             v.texts[1] = v.texts[0];
+             v.overwrite = removal::OverwriteRule::WithoutAsking;
+         },
+     .failure = FailureKind::ResultAlreadyOpen,
+     .result = ResultState::Untouched},
     {.name = "ResultInMissingFolder",
      .arrange = [](const TempFolder& f, FakeView& v) { v.texts[1] = at(f, "nofolder/ddd_new.txt"); },
-     .failure = FailureKind::ResultNotCreatable, .result = ResultState::Absent},
+     .failure = FailureKind::ResultNotCreatable,
+     .result = ResultState::Absent},
     {.name = "ResultIsADirectory",
-     .arrange = [](const TempFolder& f, FakeView&) {
-         std::filesystem::create_directory(f / "ddd_new.txt");
-         std::filesystem::create_directory(f / "ddd_new.txt/keep");
-     },
-     .failure = FailureKind::ResultNotCreatable, .result = ResultState::Untouched},
+     .arrange =
+         [](const TempFolder& f, FakeView&) {
+             std::filesystem::create_directory(f / "ddd_new.txt");
+             std::filesystem::create_directory(f / "ddd_new.txt/keep");
+         },
+     .failure = FailureKind::ResultNotCreatable,
+     .result = ResultState::Untouched},
     {.name = "ResultIsAFifoWithoutReader",
      .arrange = [](const TempFolder& f, FakeView&) { ASSERT_EQ(::mkfifo(at(f, "ddd_new.txt").c_str(), 0600), 0); },
-     .failure = FailureKind::ResultNotCreatable, .result = ResultState::Untouched},
+     .failure = FailureKind::ResultNotCreatable,
+     .result = ResultState::Untouched},
     {.name = "ResultNameWithStarMatchingAFile",
-     .arrange = [](const TempFolder& f, FakeView& v) {
-         writeFile(f / "ddd_old.txt", "old");
-         v.texts[1] = at(f, "ddd_*.txt");
-         v.answers = {Answer::Yes};
-     },
-     .failure = FailureKind::ResultNotCreatable, .asked = true, .result = ResultState::Absent},
+     .arrange =
+         [](const TempFolder& f, FakeView& v) {
+             writeFile(f / "ddd_old.txt", "old");
+             v.texts[1] = at(f, "ddd_*.txt");
+             v.answers = {Answer::Yes};
+         },
+     .failure = FailureKind::ResultNotCreatable,
+     .asked = true,
+     .result = ResultState::Absent},
     {.name = "ResultNameWithQuestionMark",
      .arrange = [](const TempFolder& f, FakeView& v) { v.texts[1] = at(f, "ddd_new.tx?"); },
-     .failure = FailureKind::ResultNotCreatable, .result = ResultState::Absent},
+     .failure = FailureKind::ResultNotCreatable,
+     .result = ResultState::Absent},
     // A device or a terminal is refused before anything is written: it is
     // not a regular file, so it doesn't "exist" and nobody was asked.
     {.name = "ResultIsACharacterDevice",
      .arrange = [](const TempFolder&, FakeView& v) { v.texts[1] = "/dev/full"; },
-     .failure = FailureKind::ResultNotCreatable, .result = ResultState::Untouched},
+     .failure = FailureKind::ResultNotCreatable,
+     .result = ResultState::Untouched},
     {.name = "ResultIsATerminalNobodyReads",
      .arrange = [](const TempFolder&, FakeView& v) { v.texts[1] = "/dev/ptmx"; },
-     .failure = FailureKind::ResultNotCreatable, .result = ResultState::Untouched},
+     .failure = FailureKind::ResultNotCreatable,
+     .result = ResultState::Untouched},
     {.name = "ResultIsALinkToADevice",
-     .arrange = [](const TempFolder& f, FakeView& v) {
-         std::filesystem::create_symlink("/dev/null", f / "ddd_new.txt");
-         v.checkState = 1;
-     },
-     .failure = FailureKind::ResultNotCreatable, .result = ResultState::Untouched},
+     .arrange =
+         [](const TempFolder& f, FakeView& v) {
+             std::filesystem::create_symlink("/dev/null", f / "ddd_new.txt");
+             v.overwrite = removal::OverwriteRule::WithoutAsking;
+         },
+     .failure = FailureKind::ResultNotCreatable,
+     .result = ResultState::Untouched},
     {.name = "ResultIsASocket",
      .arrange = [](const TempFolder& f, FakeView&) { bindSocket(f / "ddd_new.txt"); },
-     .failure = FailureKind::ResultNotCreatable, .result = ResultState::Untouched},
+     .failure = FailureKind::ResultNotCreatable,
+     .result = ResultState::Untouched},
     {.name = "ResultNameEndsWithSlashInMissingFolder",
      .arrange = [](const TempFolder& f, FakeView& v) { v.texts[1] = at(f, "nofolder/ddd_new.txt/"); },
-     .failure = FailureKind::ResultNotCreatable, .result = ResultState::Absent,
+     .failure = FailureKind::ResultNotCreatable,
+     .result = ResultState::Absent,
      .inDescription = "косой чертой"},
     {.name = "ResultNameEndsWithSlashAfterAFile",
-     .arrange = [](const TempFolder& f, FakeView& v) {
-         writeFile(f / "ddd_new.txt", "old");
-         v.texts[1] = at(f, "ddd_new.txt/");
-     },
-     .failure = FailureKind::ResultNotCreatable, .result = ResultState::Untouched, .inDescription = "косой чертой"},
+     .arrange =
+         [](const TempFolder& f, FakeView& v) {
+             writeFile(f / "ddd_new.txt", "old");
+             v.texts[1] = at(f, "ddd_new.txt/");
+         },
+     .failure = FailureKind::ResultNotCreatable,
+     .result = ResultState::Untouched,
+     .inDescription = "косой чертой"},
     // Brackets and a star in a folder's name are that folder's name.
     {.name = "ResultInAFolderNamedWithWildcards",
-     .arrange = [](const TempFolder& f, FakeView& v) {
-         std::filesystem::create_directory(f / "a*[1]?");
-         v.texts[1] = at(f, "a*[1]?/ddd_new.txt");
-     },
+     .arrange =
+         [](const TempFolder& f, FakeView& v) {
+             std::filesystem::create_directory(f / "a*[1]?");
+             v.texts[1] = at(f, "a*[1]?/ddd_new.txt");
+         },
      .failure = std::nullopt},
     {.name = "ResultNameWithBrackets",
-     .arrange = [](const TempFolder& f, FakeView& v) {
-         writeFile(f / "a[1]x.txt", "old");
-         v.texts[1] = at(f, "a[1]x.txt");
-         v.answers = {Answer::Yes};
-     },
-     .failure = std::nullopt, .asked = true},
+     .arrange =
+         [](const TempFolder& f, FakeView& v) {
+             writeFile(f / "a[1]x.txt", "old");
+             v.texts[1] = at(f, "a[1]x.txt");
+             v.answers = {Answer::Yes};
+         },
+     .failure = std::nullopt,
+     .asked = true},
     // Another program (or a second window) writing the same result.
     {.name = "ResultLockedByAnotherProgram",
-     .arrange = [](const TempFolder& f, FakeView& v) {
-         writeFile(f / "ddd_new.txt", "old");
-         v.checkState = 1;
-         lockedResult = std::make_unique<LockedFile>(f / "ddd_new.txt");
-     },
-     .failure = FailureKind::ResultNotCreatable, .result = ResultState::Untouched,
+     .arrange =
+         [](const TempFolder& f, FakeView& v) {
+             writeFile(f / "ddd_new.txt", "old");
+             v.overwrite = removal::OverwriteRule::WithoutAsking;
+             lockedResult = std::make_unique<LockedFile>(f / "ddd_new.txt");
+         },
+     .failure = FailureKind::ResultNotCreatable,
+     .result = ResultState::Untouched,
      .inDescription = "файл занят другой программой"},
     {.name = "EmptySource", .sourceBytes = "", .failure = FailureKind::SourceEmpty, .result = ResultState::Empty},
-    {.name = "TenThousandAndFirstKey", .sourceBytes = tenThousandAndOneKeys(), .failure = FailureKind::KeyTableFull,
+    {.name = "TenThousandAndFirstKey",
+     .sourceBytes = tenThousandAndOneKeys(),
+     .failure = FailureKind::KeyTableFull,
      .result = ResultState::Exact,
      .expectedResult = tenThousandAndOneKeys().substr(0, tenThousandAndOneKeys().rfind("WP,"))},
-    {.name = "RecordFailureAfterKeptRecords", .sourceBytes = "H\r\nWP,1,a,b,c,\r\nWP,2,a,b,d,\r\nWP,bad\r\nWP,3,x,y,z,",
-     .failure = FailureKind::RecordTooFewFields, .result = ResultState::Exact,
+    {.name = "RecordFailureAfterKeptRecords",
+     .sourceBytes = "H\r\nWP,1,a,b,c,\r\nWP,2,a,b,d,\r\nWP,bad\r\nWP,3,x,y,z,",
+     .failure = FailureKind::RecordTooFewFields,
+     .result = ResultState::Exact,
      .expectedResult = "H\r\nWP,1,a,b,c,\r\nWP,2,a,b,d,\r\n"},
 };
 

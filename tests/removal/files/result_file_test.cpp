@@ -167,7 +167,7 @@ TEST_P(FailingSync, IsAWriteFailureAndNoSummary) {
     FakeView view;
     view.texts[0] = (folder / "ddd.txt").string();
     view.texts[1] = (mountPoint / "ddd_new.txt").string();
-    view.checkState = 1;
+    view.overwrite = removal::OverwriteRule::WithoutAsking;
     const auto [failure, description] = runCatchingFailure(view);
     EXPECT_EQ(failure, FailureKind::WriteFailed) << description;
     EXPECT_NE(description.find(removal::systemErrorText(EIO)), std::string::npos) << description;

@@ -283,7 +283,7 @@ TEST_P(RemovalCommandStop, SaysTheResultIsUnchangedAndLeavesItSo) {
     testing_support::FakeView view;
     view.texts[0] = (folder / "ddd.txt").string();
     view.texts[1] = (folder / "ddd_new.txt").string();
-    view.checkState = 1;
+    view.overwrite = removal::OverwriteRule::WithoutAsking;
     view.stopAfterBlocks = 1;
     removal::runRemoval(view);
 
