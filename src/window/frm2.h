@@ -50,20 +50,27 @@ public:
     // When a long run's progress dialog comes up; tests replace the clock.
     void setLongRunTiming(window_core::LongRunTiming timing) { presenter_->setLongRunTiming(std::move(timing)); }
 
-    // WindowPort
+    // WindowPort. The fields as Qt's widgets hold them (a field keeps the
+    // bytes of a name that isn't UTF-8) and the desktop's file dialog.
     std::string fieldPath(removal::PathRole role) const override;
     std::string fieldCaption(removal::PathRole role) const override;
     window_core::BoxState boxState() const override;
+    void chooseFile(removal::PathRole role, const window_core::FileDialogStart& start) override;
+    // Message boxes wide enough for their title, "Да" and "Нет" even without
+    // Qt's translations.
     void showInfo(const std::string& text) override;
     bool askYesNo(const std::string& question) override;
     void showFailure(const std::string& report) override;
+    // Qt's override cursor; while the dialog is up, a cover keeps the wait
+    // cursor over this window only.
     void showWaitCursor(bool wait) override;
     void openProgress(const std::string& sourceName, const std::string& waitsOn,
                       const window_core::ProgressReading& reading) override;
     void showProgress(const window_core::ProgressReading& reading) override;
     void showStopping() override;
     void closeProgress() override;
-    void chooseFile(removal::PathRole role, const window_core::FileDialogStart& start) override;
+    // Events processed with the window's input held back; a queued call
+    // wakes the loop.
     void waitForRun(std::chrono::milliseconds lookEvery, const std::function<void()>& look,
                     const std::function<bool()>& finished) override;
     void wakeWindowsThread() override;

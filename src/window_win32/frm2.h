@@ -37,26 +37,32 @@ public:
     // When a long run's progress dialog comes up; tests replace the clock.
     void setLongRunTiming(window_core::LongRunTiming timing) { presenter_.setLongRunTiming(std::move(timing)); }
 
-    // WindowPort
+    // WindowPort. The controls' texts in UTF-8, the three-state box.
     std::string fieldPath(removal::PathRole role) const override;
     std::string fieldCaption(removal::PathRole role) const override;
     window_core::BoxState boxState() const override;
+    // Windows' message boxes, the question's buttons renamed "Да" and "Нет".
     void showInfo(const std::string& text) override;
     bool askYesNo(const std::string& question) override;
     void showFailure(const std::string& report) override;
-    void showWaitCursor(bool wait) override;
+    // The common file dialogs.
+    void chooseFile(removal::PathRole role, const window_core::FileDialogStart& start) override;
+    // The progress dialog, not modal: the main window's close still reaches
+    // the window.
     void openProgress(const std::string& sourceName, const std::string& waitsOn,
                       const window_core::ProgressReading& reading) override;
     void showProgress(const window_core::ProgressReading& reading) override;
     void showStopping() override;
     void closeProgress() override;
-    void chooseFile(removal::PathRole role, const window_core::FileDialogStart& start) override;
-    void waitForRun(std::chrono::milliseconds lookEvery, const std::function<void()>& look,
-                    const std::function<bool()>& finished) override;
-    void wakeWindowsThread() override;
+    // Answered to WM_SETCURSOR; the dialog has its own arrow.
+    void showWaitCursor(bool wait) override;
     void closeWindow() override;
     void endAfterFailure() override;
     void endAtOnce() override;
+    // The thread's messages but the window's input; an event wakes the loop.
+    void waitForRun(std::chrono::milliseconds lookEvery, const std::function<void()>& look,
+                    const std::function<bool()>& finished) override;
+    void wakeWindowsThread() override;
 
     // Control arrays, index 0 for the source and 1 for the result.
     std::array<HWND, 2> txtBox{};

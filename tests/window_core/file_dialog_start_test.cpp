@@ -95,7 +95,10 @@ window_core::FolderLook hangingLook(const std::shared_ptr<HangingLook>& hang) {
         std::unique_lock lock(hang->mutex);
         hang->looked = true;
         hang->lookedFrom = std::this_thread::get_id();
-        hang->released.wait(lock, [&] { return hang->free; });
+        // Thirty seconds at the most: a window that waits for it still ends
+        // the test, and fails it.
+        hang->released.wait_for(lock, std::chrono::seconds(30), [&] { return hang->free; });
+        hang->free = true;
         return true;
     };
 }

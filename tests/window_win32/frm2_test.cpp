@@ -297,7 +297,10 @@ TEST_F(Frm2, CtrlOOnAHungShareOpensTheDialogAtOnce) {
         [hung](const std::filesystem::path&, const std::filesystem::path&) {
             std::unique_lock lock(hung->mutex);
             hung->looked = true;
-            hung->released.wait(lock, [&] { return hung->free; });
+            // Thirty seconds at the most: a window that waits for it still
+            // ends the test, and fails it.
+            hung->released.wait_for(lock, std::chrono::seconds(30), [&] { return hung->free; });
+            hung->free = true;
             return true;
         },
         window_core::patienceWithTheTypedFolder);
