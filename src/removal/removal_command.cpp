@@ -1,8 +1,6 @@
 #include "removal/removal_command.h"
 
-
 #include <new>
-#include <stdexcept>
 
 #include "removal/files/file_name_pattern.h"
 #include "removal/filter_run.h"
@@ -65,17 +63,6 @@ std::string folderShownFor(const std::filesystem::path& path) {
     return system::displayName(folder);
 }
 
-// A lack of memory, and what it left of the result.
-std::string outOfMemoryText(const std::string& resultText, ResultState state) {
-    const std::string result = "Не хватило памяти. Итоговый файл «" + resultText + "» ";
-    switch (state) {
-    case ResultState::AsBefore: return result + "не изменён.";
-    case ResultState::NoneMade: return result + "не создан.";
-    case ResultState::WholeLines: break;
-    }
-    return result + "неполон: в нём заголовок и записи, решённые до сбоя.";
-}
-
 }  // namespace
 
 void runRemoval(RemovalView& view) {
@@ -122,7 +109,7 @@ void runRemoval(RemovalView& view) {
     } catch (const std::bad_alloc&) {
         // Nothing has been written yet.
         run.abandon();
-        throw std::runtime_error(outOfMemoryText(resultText, ResultState::AsBefore));
+        throw outOfMemory(resultPath, ResultState::AsBefore);
     }
     FilterOutcome outcome;
     try {
@@ -130,7 +117,7 @@ void runRemoval(RemovalView& view) {
     } catch (const RunOutOfMemory& failure) {
         // Not a failure of the files: the report must still tell what the
         // result holds.
-        throw std::runtime_error(outOfMemoryText(resultText, failure.state()));
+        throw outOfMemory(resultPath, failure.state());
     }
     if (outcome.cancelled && outcome.resultUntouched) {
         view.showInfo("Удаление прервано. Итоговый файл «" + resultText + "» не изменён.");

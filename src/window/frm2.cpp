@@ -28,7 +28,7 @@
 
 #include "window_core/current_run.h"
 #include "window_core/dialog_texts.h"
-#include "window_core/failure_report.h"
+#include "texts/failure_texts.h"
 #include "window/application.h"
 #include "window/path_field.h"
 #include "window/twips.h"
@@ -292,7 +292,7 @@ void frm2::runCommand() {
 
 void frm2::reportFailureAndEnd(const std::string& report) {
     QMessageBox box(QMessageBox::Critical, QString::fromUtf8(applicationTitle),
-                    QString::fromStdString(report + window_core::programWillCloseText), QMessageBox::Ok, this);
+                    QString::fromStdString(report + texts::programWillCloseText), QMessageBox::Ok, this);
     makeRoomForTitle(box);
     box.exec();
     failureExit_(1);

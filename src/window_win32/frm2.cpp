@@ -8,7 +8,7 @@
 
 #include "window_core/current_run.h"
 #include "window_core/dialog_texts.h"
-#include "window_core/failure_report.h"
+#include "texts/failure_texts.h"
 #include "window_core/layout.h"
 #include "window_win32/caption_label.h"
 #include "window_win32/long_run.h"
@@ -206,7 +206,7 @@ void frm2::runCommand() {
 
 // The failure report, then the end of the program with status 1.
 void frm2::reportFailureAndEnd(const std::string& report) {
-    showFailureBox(window_, widen(report + window_core::programWillCloseText));
+    showFailureBox(window_, widen(report + texts::programWillCloseText));
     exitStatus_ = 1;
     ::DestroyWindow(window_);
 }
