@@ -6,6 +6,7 @@
 #include "removal/filter_run.h"
 #include "removal/run_failure.h"
 #include "removal/system/system.h"
+#include "texts/command_texts.h"
 
 namespace removal {
 
@@ -13,15 +14,6 @@ namespace {
 
 constexpr int sourceIndex = 0;
 constexpr int resultIndex = 1;
-
-// "запись", "записи" or "записей", as the number asks.
-const char* recordsWord(int count) {
-    const int lastTwo = count % 100;
-    const int last = count % 10;
-    if (last == 1 && lastTwo != 11) return "запись";
-    if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) return "записи";
-    return "записей";
-}
 
 // Another user's link on the result's way, or another user's file under its
 // name, in a shared folder: the run refuses them, so no question is asked
@@ -68,7 +60,7 @@ std::string folderShownFor(const std::filesystem::path& path) {
 void runRemoval(RemovalView& view) {
     for (const int index : {sourceIndex, resultIndex}) {
         if (view.pathText(index).empty()) {
-            view.showInfo("Не указан " + view.pathCaption(index));
+            view.showInfo(texts::pathMissingText(view.pathCaption(index)));
             return;
         }
     }
@@ -89,7 +81,7 @@ void runRemoval(RemovalView& view) {
     FilterRun run;
     const auto stopped = [&] {
         view.runFileStep([&] { run.abandon(); }, sourceFolder);
-        view.showInfo("Удаление прервано. В итоговый файл «" + resultText + "» ничего не записано.");
+        view.showInfo(texts::stoppedBeforeWritingText(resultText));
     };
     try {
         // a missing source is reported before any question
@@ -100,7 +92,7 @@ void runRemoval(RemovalView& view) {
             !view.runFileStep([&] { exists = resultExists(resultPath); }, resultFolder))
             return stopped();
         if (exists) {
-            if (view.askYesNo("Можно ли затереть существующий итоговый файл " + resultText) == Answer::No) {
+            if (view.askYesNo(texts::overwriteQuestion(resultText)) == Answer::No) {
                 view.runFileStep([&] { run.abandon(); }, sourceFolder);
                 return;
             }
@@ -120,15 +112,14 @@ void runRemoval(RemovalView& view) {
         throw outOfMemory(resultPath, failure.state());
     }
     if (outcome.cancelled && outcome.resultUntouched) {
-        view.showInfo("Удаление прервано. Итоговый файл «" + resultText + "» не изменён.");
+        view.showInfo(texts::stoppedResultKeptText(resultText));
         return;
     }
     if (outcome.cancelled) {
-        view.showInfo("Удаление прервано. Итоговый файл «" + resultText + "» неполон: в нём заголовок и " +
-                      std::to_string(outcome.kept) + " " + recordsWord(outcome.kept) + ".");
+        view.showInfo(texts::stoppedResultIncompleteText(resultText, outcome.kept));
         return;
     }
-    view.showInfo("Сформировано " + std::to_string(outcome.kept + 2) + " строк.");
+    view.showInfo(texts::summaryText(outcome.kept));
 }
 
 }  // namespace removal
