@@ -21,6 +21,7 @@
 
 #include "removal/filter_run.h"
 #include "removal/run_failure.h"
+#include "texts/failure_texts.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ int main(int argc, char* argv[]) {
                     outcome.inHalves ? "two threads" : "one thread", peakResidentKiB());
         return 0;
     } catch (const removal::RunFailure& failure) {
-        std::fprintf(stderr, "%s\n", failure.what());
+        std::fprintf(stderr, "%s\n", texts::failureDescription(failure).c_str());
         return 1;
     }
 }

@@ -32,9 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::optional<removal::FailureKind> failure;
         int kept = 0;
         try {
-            kept = removal::filterSource(source, sink, keys, "fuzz.txt", unwatched, knowTheSize ? source.size() : 0,
-                                         settings)
-                       .kept;
+            kept = removal::filterSource(source, sink, keys, unwatched, knowTheSize ? source.size() : 0, settings).kept;
         } catch (const removal::RunFailure& raised) {
             failure = raised.kind();
         }

@@ -9,17 +9,34 @@ namespace removal {
 
 namespace {
 
-// A failure that said the result is incomplete, once nothing took the old
-// result's place after all: told as what it left.
-[[noreturn]] void rethrowAsLeft(const std::exception_ptr& failure, ResultState state) {
+// The filter's failures name no file: the source is the one they are about.
+void nameTheSource(RunFailure& failure, const std::filesystem::path& sourcePath) {
+    if (failure.path().empty()) failure.withPath(sourcePath);
+}
+
+// A failure that came after another names it: the source there too.
+void nameTheSourceInEarlier(RunFailure& failure, const std::filesystem::path& sourcePath) {
+    if (!failure.earlier()) return;
+    try {
+        std::rethrow_exception(failure.earlier());
+    } catch (const RunFailure& earlier) {
+        RunFailure named = earlier;
+        nameTheSource(named, sourcePath);
+        failure.withEarlier(std::make_exception_ptr(named));
+    } catch (...) {}
+}
+
+// The failure as it goes on: its file named, and what it left of the result.
+[[noreturn]] void rethrowAsLeft(const std::exception_ptr& failure, const std::filesystem::path& sourcePath,
+                                ResultState state) {
     try {
         std::rethrow_exception(failure);
     } catch (const std::bad_alloc&) {
         throw RunOutOfMemory(state);
-    } catch (const RunFailure& raised) {
-        if (state != ResultState::WholeLines && raised.kind() == FailureKind::WriteFailed &&
-            raised.reason() == FailureReason::SystemError)
-            throw writeFailedBeforeThePlace(raised.path(), raised.systemError(), state == ResultState::AsBefore);
+    } catch (RunFailure& raised) {
+        nameTheSource(raised, sourcePath);
+        nameTheSourceInEarlier(raised, sourcePath);
+        raised.withResultState(state);
         throw;
     }
 }
@@ -41,7 +58,7 @@ FilterOutcome filterIntoResult(BlockSource& source, ResultSink& result, KeyTable
                                std::uint64_t sourceSize, const FilterSettings& settings) {
     FilterOutcome outcome;
     try {
-        outcome = filterSource(source, result, keys, sourcePath, progress, sourceSize, settings);
+        outcome = filterSource(source, result, keys, progress, sourceSize, settings);
     } catch (...) {
         const std::exception_ptr first = std::current_exception();
         try {
@@ -54,10 +71,12 @@ FilterOutcome filterIntoResult(BlockSource& source, ResultSink& result, KeyTable
             result.close();
         } catch (const RunFailure& later) {
             result.closeQuietly();
-            if (later.kind() != FailureKind::WriteFailed) throw;  // the result is the source: nothing was written
-            throw writeFailedAfter(later, first);
+            // The result is the source: nothing was written.
+            if (later.kind() != FailureKind::WriteFailed)
+                rethrowAsLeft(std::current_exception(), sourcePath, result.state());
+            rethrowAsLeft(std::make_exception_ptr(writeFailedAfter(later, first)), sourcePath, result.state());
         }
-        rethrowAsLeft(first, result.state());
+        rethrowAsLeft(first, sourcePath, result.state());
     }
     // A stop asked for by the user changes nothing where it still can.
     if (outcome.cancelled && result.dropWritten()) {
@@ -69,7 +88,7 @@ FilterOutcome filterIntoResult(BlockSource& source, ResultSink& result, KeyTable
         result.close();
     } catch (...) {
         result.closeQuietly();
-        throw;
+        rethrowAsLeft(std::current_exception(), sourcePath, result.state());
     }
     return outcome;
 }

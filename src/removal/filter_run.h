@@ -62,9 +62,10 @@ private:
 // the result closed before the outcome goes on: returned, or the failure
 // raised. After a failure only whole lines go in, and where there are none
 // the result stays as it was (but for an empty source, which makes it
-// empty); a write failure is then told as one that left it so. A write
-// failure on the way out after another failure is raised as WriteFailed
-// naming both; a result found to be the source as ResultAlreadyOpen.
+// empty). Every failure raised says what it left (resultState()), and a
+// failure of the filter's names the source, `sourcePath`. A write failure
+// on the way out after another failure is raised as WriteFailed naming
+// both; a result found to be the source as ResultAlreadyOpen.
 FilterOutcome filterIntoResult(BlockSource& source, ResultSink& result, KeyTable& keys,
                                const std::filesystem::path& sourcePath, RunProgress& progress,
                                std::uint64_t sourceSize, const FilterSettings& settings = {});

@@ -1,26 +1,16 @@
 #include "removal/removal_command.h"
 
-
 #include <new>
-#include <stdexcept>
 
 #include "removal/files/file_name_pattern.h"
 #include "removal/filter_run.h"
 #include "removal/run_failure.h"
 #include "removal/system/system.h"
+#include "texts/command_texts.h"
 
 namespace removal {
 
 namespace {
-
-// "запись", "записи" or "записей", as the number asks.
-const char* recordsWord(int count) {
-    const int lastTwo = count % 100;
-    const int last = count % 10;
-    if (last == 1 && lastTwo != 11) return "запись";
-    if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) return "записи";
-    return "записей";
-}
 
 // Another user's link on the result's way, or another user's file under its
 // name, in a shared folder: the run refuses them, so no question is asked
@@ -62,23 +52,12 @@ std::string folderShownFor(const std::filesystem::path& path) {
     return system::displayName(folder);
 }
 
-// A lack of memory, and what it left of the result.
-std::string outOfMemoryText(const std::string& resultText, ResultState state) {
-    const std::string result = "Не хватило памяти. Итоговый файл «" + resultText + "» ";
-    switch (state) {
-    case ResultState::AsBefore: return result + "не изменён.";
-    case ResultState::NoneMade: return result + "не создан.";
-    case ResultState::WholeLines: break;
-    }
-    return result + "неполон: в нём заголовок и записи, решённые до сбоя.";
-}
-
 }  // namespace
 
 void runRemoval(RemovalView& view) {
     for (const PathRole role : {PathRole::Source, PathRole::Result}) {
         if (view.pathText(role).empty()) {
-            view.showInfo("Не указан " + view.pathCaption(role));
+            view.showInfo(texts::pathMissingText(view.pathCaption(role)));
             return;
         }
     }
@@ -99,7 +78,7 @@ void runRemoval(RemovalView& view) {
     FilterRun run;
     const auto stopped = [&] {
         view.runFileStep([&] { run.abandon(); }, sourceFolder);
-        view.showInfo("Удаление прервано. В итоговый файл «" + resultText + "» ничего не записано.");
+        view.showInfo(texts::stoppedBeforeWritingText(resultText));
     };
     try {
         // a missing source is reported before any question
@@ -110,7 +89,7 @@ void runRemoval(RemovalView& view) {
             !view.runFileStep([&] { exists = resultExists(resultPath); }, resultFolder))
             return stopped();
         if (exists) {
-            if (view.askYesNo("Можно ли затереть существующий итоговый файл " + resultText) == Answer::No) {
+            if (view.askYesNo(texts::overwriteQuestion(resultText)) == Answer::No) {
                 view.runFileStep([&] { run.abandon(); }, sourceFolder);
                 return;
             }
@@ -119,7 +98,7 @@ void runRemoval(RemovalView& view) {
     } catch (const std::bad_alloc&) {
         // Nothing has been written yet.
         run.abandon();
-        throw std::runtime_error(outOfMemoryText(resultText, ResultState::AsBefore));
+        throw outOfMemory(resultPath, ResultState::AsBefore);
     }
     FilterOutcome outcome;
     try {
@@ -127,18 +106,17 @@ void runRemoval(RemovalView& view) {
     } catch (const RunOutOfMemory& failure) {
         // Not a failure of the files: the report must still tell what the
         // result holds.
-        throw std::runtime_error(outOfMemoryText(resultText, failure.state()));
+        throw outOfMemory(resultPath, failure.state());
     }
     if (outcome.cancelled && outcome.resultUntouched) {
-        view.showInfo("Удаление прервано. Итоговый файл «" + resultText + "» не изменён.");
+        view.showInfo(texts::stoppedResultKeptText(resultText));
         return;
     }
     if (outcome.cancelled) {
-        view.showInfo("Удаление прервано. Итоговый файл «" + resultText + "» неполон: в нём заголовок и " +
-                      std::to_string(outcome.kept) + " " + recordsWord(outcome.kept) + ".");
+        view.showInfo(texts::stoppedResultIncompleteText(resultText, outcome.kept));
         return;
     }
-    view.showInfo("Сформировано " + std::to_string(outcome.kept + 2) + " строк.");
+    view.showInfo(texts::summaryText(outcome.kept));
 }
 
 }  // namespace removal

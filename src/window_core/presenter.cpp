@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "texts/failure_texts.h"
 #include "window_core/current_run.h"
-#include "window_core/failure_report.h"
 #include "window_core/long_run.h"
 
 namespace window_core {
@@ -81,7 +81,7 @@ void Presenter::runCommand() {
 }
 
 void Presenter::reportFailureAndEnd(const std::string& report) {
-    port_.showFailure(report + programWillCloseText);
+    port_.showFailure(report + texts::programWillCloseText);
     port_.endAfterFailure();
 }
 

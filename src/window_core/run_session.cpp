@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "window_core/dialog_texts.h"
-#include "window_core/failure_report.h"
+#include "texts/failure_texts.h"
 
 namespace window_core {
 
@@ -14,7 +14,7 @@ void RunSession::press() {
     try {
         window_.runCommand();
     } catch (...) {
-        failure = failureReportText(std::current_exception());
+        failure = texts::failureReport(std::current_exception());
     }
     if (!failure.empty()) {
         // Still running meanwhile: a close during the report waits for it.

@@ -30,7 +30,7 @@ RealOutcome runReal(const std::string& source, std::vector<std::size_t> pieces, 
     RealOutcome outcome;
     try {
         removal::UnwatchedProgress unwatched;
-        outcome.kept = removal::filterSource(input, output, keys, "ddd.txt", unwatched, 0, settings).kept;
+        outcome.kept = removal::filterSource(input, output, keys, unwatched, 0, settings).kept;
     } catch (const removal::RunFailure& failure) {
         outcome.failure = failure.kind();
     }

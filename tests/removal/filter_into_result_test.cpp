@@ -3,6 +3,7 @@
 // before the outcome goes on, and a write failure on the way out is never
 // hidden behind the failure before it.
 #include "removal/filter_run.h"
+#include "texts/failure_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -104,12 +105,12 @@ TEST_P(FilterIntoResult, CommitsAndClosesBeforeTheOutcomeGoesOn) {
     } catch (const RunFailure& raised) {
         eventsAtOutcome = sink.events;
         failure = raised.kind();
-        description = raised.what();
+        description = texts::failureDescription(raised);
     }
     EXPECT_EQ(failure, order.failure) << description;
     EXPECT_EQ(eventsAtOutcome, order.events);
     if (order.alsoNamed != nullptr) {
-        EXPECT_NE(description.find(removal::systemErrorText(EIO)), std::string::npos) << description;
+        EXPECT_NE(description.find(texts::systemErrorText(EIO)), std::string::npos) << description;
         EXPECT_NE(description.find(order.alsoNamed), std::string::npos) << description;
     }
 }
@@ -158,11 +159,11 @@ TEST_P(WriteLimits, ReportTheWriteFailureAndKeepAPrefix) {
     settings.sizes.writeBuffer = limits.writeBuffer;
     try {
         removal::UnwatchedProgress unwatched;
-        removal::filterSource(input, sink, keys, "ddd.txt", unwatched, 0, settings);
+        removal::filterSource(input, sink, keys, unwatched, 0, settings);
         FAIL() << "no failure raised";
     } catch (const RunFailure& raised) {
-        EXPECT_EQ(raised.kind(), limits.failure) << raised.what();
-        const std::string description = raised.what();
+        EXPECT_EQ(raised.kind(), limits.failure) << texts::failureDescription(raised);
+        const std::string description = texts::failureDescription(raised);
         EXPECT_EQ(description.find("В записи WP мало полей") != std::string::npos, limits.namesRecordFailure)
             << description;
     }

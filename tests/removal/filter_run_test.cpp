@@ -1,4 +1,5 @@
 #include "removal/filter_run.h"
+#include "texts/failure_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ RunOutcome filterFile(const std::string& source, const removal::FilterSettings& 
             outcome.kept = run.filterRecords(unwatched).kept;
         } catch (const RunFailure& failure) {
             outcome.failure = failure.kind();
-            outcome.description = failure.what();
+            outcome.description = texts::failureDescription(failure);
         }
     }
     outcome.result = readFile(folder / "ddd_new.txt");

@@ -205,7 +205,7 @@ void expectBoundedRun(const LongLineCase& longLine, bool inHalves) {
         removal::KeyTable keys;
         removal::UnwatchedProgress unwatched;
         try {
-            kept = removal::filterSource(source, sink, keys, "ddd.txt", unwatched, sourceSize, settings).kept;
+            kept = removal::filterSource(source, sink, keys, unwatched, sourceSize, settings).kept;
         } catch (const removal::RunFailure& raised) {
             failure = raised.kind();
         }

@@ -1,4 +1,5 @@
 #include "removal/removal_command.h"
+#include "texts/failure_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -98,10 +99,10 @@ TEST_F(RemovalCommand, RunningOutOfMemorySaysTheResultIsIncomplete) {
         removal::runRemoval(view);
         FAIL() << "no failure raised";
     } catch (const removal::RunFailure& raised) {
-        FAIL() << "a failure of the files: " << raised.what();
-    } catch (const std::runtime_error& raised) {
-        EXPECT_EQ(std::string(raised.what()),
-                  "Не хватило памяти. Итоговый файл «" + result() + "» неполон: в нём заголовок и записи, решённые до сбоя.");
+        EXPECT_EQ(raised.kind(), removal::FailureKind::OutOfMemory) << texts::failureDescription(raised);
+        EXPECT_EQ(raised.resultState(), removal::ResultState::WholeLines);
+        EXPECT_EQ(texts::failureDescription(raised), "Не хватило памяти. Итоговый файл «" + result() +
+                                                         "» неполон: в нём заголовок и записи, решённые до сбоя.");
     }
     const std::string written = readFile(result());
     EXPECT_EQ(records.substr(0, written.size()), written);
@@ -352,7 +353,7 @@ TEST_F(RemovalCommand, MissingSourceFailsBeforeAnyQuestion) {
         FAIL() << "no failure raised";
     } catch (const RunFailure& failure) {
         EXPECT_EQ(failure.kind(), FailureKind::SourceNotFound);
-        EXPECT_NE(std::string(failure.what()).find("missing.txt"), std::string::npos);
+        EXPECT_NE(texts::failureDescription(failure).find("missing.txt"), std::string::npos);
     }
     EXPECT_TRUE(view.messages.empty());
     EXPECT_EQ(readFile(result()), "old");

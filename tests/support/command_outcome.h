@@ -5,6 +5,7 @@
 #include <string>
 
 #include "removal/removal_command.h"
+#include "texts/failure_texts.h"
 #include "removal/run_failure.h"
 #include "support/fake_view.h"
 
@@ -27,7 +28,7 @@ inline CommandOutcome runCatchingFailure(removal::RemovalView& view) {
         removal::runRemoval(view);
     } catch (const removal::RunFailure& raised) {
         outcome.failure = raised.kind();
-        outcome.description = raised.what();
+        outcome.description = texts::failureDescription(raised);
     }
     return outcome;
 }

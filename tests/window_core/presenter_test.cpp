@@ -20,8 +20,8 @@
 #include "oracle/simple_removal.h"
 #include "removal/system/system.h"
 #include "support/temp_folder.h"
+#include "texts/failure_texts.h"
 #include "window_core/dialog_texts.h"
-#include "window_core/failure_report.h"
 
 namespace {
 
@@ -383,10 +383,10 @@ TEST_F(PresenterTest, AFailureInTheRunIsReportedAndEndsTheProgram) {
     const std::vector<std::string> messages = port.messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].starts_with(
-        "failure: " + std::string(removal::failureKindTitle(removal::FailureKind::RecordTooFewFields))))
+        "failure: " + std::string(texts::failureKindTitle(removal::FailureKind::RecordTooFewFields))))
         << messages[0];
     EXPECT_NE(messages[0].find("bad.txt"), std::string::npos) << messages[0];
-    EXPECT_TRUE(messages[0].ends_with(window_core::programWillCloseText)) << messages[0];
+    EXPECT_TRUE(messages[0].ends_with(texts::programWillCloseText)) << messages[0];
     EXPECT_LT(positionOf(port.shown, "dialog: close"), positionOf(port.shown, messages[0]));
     EXPECT_EQ(port.shown.back(), "end after failure");
     EXPECT_FALSE(port.waitCursor);

@@ -271,6 +271,8 @@ void ResultFile::commit() { commitLines(false); }
 void ResultFile::commitWholeLines() { commitLines(true); }
 
 ResultState ResultFile::state() const noexcept {
+    if (tailLeft_) return ResultState::NewLinesThenOldTail;
+    if (placed_ && wholeResult_) return ResultState::Complete;
     if (placed_ || oldEmptied_) return ResultState::WholeLines;
     return existedBefore_ || !source_ ? ResultState::AsBefore : ResultState::NoneMade;
 }
@@ -311,8 +313,10 @@ void ResultFile::commitLines(bool keepWithoutWholeLines) {
     // the lines written stay, as after any failure, and the text says so.
     if (sourceChangedMeanwhile) {
         putInPlace(size);
-        throw sourceChangedResultEmptied(source_->path(), path_);
+        throw sourceChanged(source_->path(), path_, ResultState::WholeLines);
     }
+    // Every line the run decided, or only those before a failure.
+    wholeResult_ = !keepWithoutWholeLines && !heldBackFailed;
     putInPlace(size);
     if (heldBackFailed) std::rethrow_exception(heldBackFailed);
 }
@@ -405,6 +409,7 @@ void ResultFile::writeInPlace(std::uint64_t size) {
         if (moved.bytes == 0) failWriting(error);
         // Keep what fitted, up to its last whole line, and say so.
         placed_ = true;
+        wholeResult_ = false;
         (void)system::truncate(oldWritable_, moved.wholeLines);
         (void)system::sync(oldWritable_);
         throw writeFailed(path_, error.code);
@@ -412,7 +417,10 @@ void ResultFile::writeInPlace(std::uint64_t size) {
     placed_ = true;
     // The old tail goes (the file may also have grown since it was looked at).
     if (const system::Error error = system::truncate(oldWritable_, size)) {
-        if (oldStatus_.size > size && !oldEmptied_) throw oldTailNotCut(path_, error.code);
+        if (oldStatus_.size > size && !oldEmptied_) {
+            tailLeft_ = true;
+            throw oldTailNotCut(path_, error.code);
+        }
         throw writeFailed(path_, error.code);
     }
     // On the disk, not only in the cache, before anyone is told it is done.

@@ -103,6 +103,8 @@ private:
     bool identityReliable_ = true;
     bool oldEmptied_ = false;
     bool placed_ = false;   // new lines went over the old result, or took its name
+    bool wholeResult_ = false;  // what was placed is every line the run decided
+    bool tailLeft_ = false;     // in place, the old tail stayed after the new lines
     std::string heldBack_;  // lines that wait for the old result's room, in memory reserved at once
     bool writeFailed_ = false;
     bool untouchable_ = false;  // failed before the result was touched

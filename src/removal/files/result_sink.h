@@ -1,15 +1,9 @@
 #pragma once
 
 #include "removal/record_file/line_writer.h"
+#include "removal/run_failure.h"
 
 namespace removal {
-
-// What the result holds once a run has ended early.
-enum class ResultState {
-    AsBefore,    // the old result byte for byte, or none where there was none
-    NoneMade,    // there was none, and none was made
-    WholeLines,  // the header and the records decided before the end, whole lines
-};
 
 // Where a run's result goes. Lines are written as they are decided; once the
 // filtering ends, by its end or by a failure, commit() puts what was written

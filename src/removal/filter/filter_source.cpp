@@ -16,10 +16,9 @@ namespace {
 
 // The header, then every line to the end: the first half's here, the second
 // half's as the other thread decided them, then whatever it left.
-Flow decideSource(LineReader& reader, RecordFilter& filter, const std::filesystem::path& sourcePath,
-                  SecondHalf* second, SourceRange* firstHalf) {
+Flow decideSource(LineReader& reader, RecordFilter& filter, SecondHalf* second, SourceRange* firstHalf) {
     LineStart line;
-    if (!reader.nextLine(line)) throw sourceEmpty(sourcePath);
+    if (!reader.nextLine(line)) throw sourceEmpty();
     if (filter.keepHeader(line, reader) == Flow::Stop) return Flow::Stop;
     if (decideLines(reader, filter) == Flow::Stop) return Flow::Stop;
     if (second == nullptr) return Flow::Continue;
@@ -41,17 +40,16 @@ Flow decideSource(LineReader& reader, RecordFilter& filter, const std::filesyste
 
 }  // namespace
 
-FilterOutcome filterSource(BlockSource& source, ByteSink& sink, KeyTable& keys, const std::filesystem::path& sourcePath,
-                           RunProgress& progress, std::uint64_t sourceSize, const FilterSettings& settings) {
+FilterOutcome filterSource(BlockSource& source, ByteSink& sink, KeyTable& keys, RunProgress& progress,
+                           std::uint64_t sourceSize, const FilterSettings& settings) {
     LineWriter writer(sink, settings.sizes.writeBuffer);
     WrittenLines written(writer);
-    RecordFilter filter(written, keys, sourcePath);
+    RecordFilter filter(written, keys);
     // A large source: the first half read here, the second by another thread
     // (stopped and joined whatever ends the run here).
     std::optional<SecondHalf> second;
-    const std::optional<std::uint64_t> middle =
-        startSecondHalf(source, sourceSize, sourcePath, HalfReading{settings.sizes.readBlock, settings.scanMethod},
-                        settings.halves, second);
+    const std::optional<std::uint64_t> middle = startSecondHalf(
+        source, sourceSize, HalfReading{settings.sizes.readBlock, settings.scanMethod}, settings.halves, second);
     std::optional<SourceRange> firstHalf;
     if (middle) firstHalf.emplace(*source.randomAccess()).select(0, *middle);
     // Tells how far the run is before every read of a block, and stops it
@@ -61,7 +59,7 @@ FilterOutcome filterSource(BlockSource& source, ByteSink& sink, KeyTable& keys, 
     LineReader reader(gauge, settings.sizes.readBlock, settings.scanMethod);
     Flow flow = Flow::Continue;
     try {
-        flow = decideSource(reader, filter, sourcePath, second ? &*second : nullptr, firstHalf ? &*firstHalf : nullptr);
+        flow = decideSource(reader, filter, second ? &*second : nullptr, firstHalf ? &*firstHalf : nullptr);
     } catch (...) {
         // The result must hold exactly what was written before the failure;
         // the failure itself goes on to the caller, unless the lines before

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 
 #include "removal/filter/run_progress.h"
 #include "removal/filter/second_half.h"
@@ -42,10 +41,10 @@ struct FilterOutcome {
 // block (`sourceSize` is the source's size as far as known, 0 if not); a stop
 // it asks for ends the filter at a line boundary, reported as `cancelled`.
 // Raises SourceEmpty, RecordTooFewFields, PositionOverflow and KeyTableFull
-// (naming `sourcePath` and the line), and what the source and sink raise;
+// (naming the line; the caller names the source), and what the source and sink raise;
 // the whole lines before a failure have been handed to the sink when it
 // propagates.
-FilterOutcome filterSource(BlockSource& source, ByteSink& sink, KeyTable& keys, const std::filesystem::path& sourcePath,
-                           RunProgress& progress, std::uint64_t sourceSize, const FilterSettings& settings = {});
+FilterOutcome filterSource(BlockSource& source, ByteSink& sink, KeyTable& keys, RunProgress& progress,
+                           std::uint64_t sourceSize, const FilterSettings& settings = {});
 
 }  // namespace removal

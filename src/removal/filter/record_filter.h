@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -32,8 +31,7 @@ struct TakenRecord {
 // it is decided.
 class RecordFilter {
 public:
-    RecordFilter(RecordSink& sink, KeyTable& keys, const std::filesystem::path& sourcePath) noexcept
-        : sink_(sink), keys_(keys), sourcePath_(sourcePath) {}
+    RecordFilter(RecordSink& sink, KeyTable& keys) noexcept : sink_(sink), keys_(keys) {}
 
     // The header, the source's first line: kept whole, never examined.
     Flow keepHeader(const LineStart& line, LineReader& reader) {
@@ -151,21 +149,20 @@ private:
     }
 
     [[noreturn]] void raise(SplitOutcome failure, std::uint64_t lineNumber) const {
-        if (failure == SplitOutcome::PositionOverflow) throw positionOverflow(sourcePath_, lineNumber);
-        throw recordTooFewFields(sourcePath_, lineNumber);
+        if (failure == SplitOutcome::PositionOverflow) throw positionOverflow(lineNumber);
+        throw recordTooFewFields(lineNumber);
     }
 
     // Whether the record is to be kept; enters its key in the table if so.
     bool isNew(std::string_view key, std::uint64_t hash, std::uint64_t lineNumber) {
         if (keys_.findEncoded(key, hash) != 0) return false;
-        if (keys_.full()) throw keyTableFull(sourcePath_, lineNumber);
+        if (keys_.full()) throw keyTableFull(lineNumber);
         keys_.addEncoded(key, hash);
         return true;
     }
 
     RecordSink& sink_;
     KeyTable& keys_;
-    const std::filesystem::path& sourcePath_;
     bool headerKept_ = false;
     bool lineOpen_ = false;
     std::array<TakenRecord, batchSize> batch_;

@@ -65,14 +65,11 @@ private:
 
 }  // namespace
 
-SecondHalf::SecondHalf(RandomAccessSource& source, std::uint64_t begin, const std::filesystem::path& sourcePath,
-                       const HalfReading& reading, const HalvingPolicy& policy)
-    : source_(source),
-      begin_(begin),
-      sourcePath_(sourcePath),
-      reading_(reading),
-      policy_(policy),
-      thread_([this](const std::stop_token& stop) { run(stop); }) {}
+SecondHalf::SecondHalf(RandomAccessSource& source, std::uint64_t begin, const HalfReading& reading,
+                       const HalvingPolicy& policy)
+    : source_(source), begin_(begin), reading_(reading), policy_(policy), thread_([this](const std::stop_token& stop) {
+          run(stop);
+      }) {}
 
 void SecondHalf::run(const std::stop_token& stop) noexcept {
     decided_.resumeAt = begin_;
@@ -81,7 +78,7 @@ void SecondHalf::run(const std::stop_token& stop) noexcept {
         StoppableStretch stretch(range, stop);
         KeptInMemory kept(*this);
         LineReader reader(stretch, reading_.readBlock, reading_.scanMethod);
-        RecordFilter filter(kept, keys_, sourcePath_);
+        RecordFilter filter(kept, keys_);
         for (std::uint64_t from = begin_;;) {
             const std::optional<std::uint64_t> cut = afterReturnFrom(source_, from + policy_.stretch);
             range.select(from, cut ? *cut : SourceRange::toTheEnd);
@@ -126,8 +123,7 @@ bool worthHalving(std::uint64_t sourceSize, const HalvingPolicy& policy) {
 
 }  // namespace
 
-std::optional<std::uint64_t> startSecondHalf(BlockSource& source, std::uint64_t sourceSize,
-                                             const std::filesystem::path& sourcePath, const HalfReading& reading,
+std::optional<std::uint64_t> startSecondHalf(BlockSource& source, std::uint64_t sourceSize, const HalfReading& reading,
                                              const HalvingPolicy& policy, std::optional<SecondHalf>& second) {
     RandomAccessSource* file = source.randomAccess();
     if (file == nullptr || !worthHalving(sourceSize, policy)) return std::nullopt;
@@ -136,7 +132,7 @@ std::optional<std::uint64_t> startSecondHalf(BlockSource& source, std::uint64_t 
         // Not at the very end: a line feed there would belong to the first half.
         const std::optional<std::uint64_t> middle = afterReturnFrom(*file, sourceSize / 2);
         if (!middle || *middle >= sourceSize) return std::nullopt;
-        second.emplace(*file, *middle, sourcePath, reading, policy);
+        second.emplace(*file, *middle, reading, policy);
         return middle;
     } catch (...) {
         // A read that fails here fails again in its turn, after the lines

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,8 +62,8 @@ class SecondHalf {
 public:
     // Starts the thread on `source` from `begin`, which follows a carriage
     // return.
-    SecondHalf(RandomAccessSource& source, std::uint64_t begin, const std::filesystem::path& sourcePath,
-               const HalfReading& reading, const HalvingPolicy& policy);
+    SecondHalf(RandomAccessSource& source, std::uint64_t begin, const HalfReading& reading,
+               const HalvingPolicy& policy);
     // Stops the thread and waits for it, if finish() didn't.
     ~SecondHalf() = default;
     SecondHalf(const SecondHalf&) = delete;
@@ -99,7 +98,6 @@ private:
 
     RandomAccessSource& source_;
     const std::uint64_t begin_;
-    const std::filesystem::path& sourcePath_;
     const HalfReading reading_;
     const HalvingPolicy policy_;
 
@@ -123,8 +121,7 @@ private:
 // worth it, the source can be read anywhere, its bytes are in memory and a
 // line ends past its middle: returns where the first half ends. Else none,
 // and the run's thread reads the whole source as it would anyway.
-std::optional<std::uint64_t> startSecondHalf(BlockSource& source, std::uint64_t sourceSize,
-                                             const std::filesystem::path& sourcePath, const HalfReading& reading,
+std::optional<std::uint64_t> startSecondHalf(BlockSource& source, std::uint64_t sourceSize, const HalfReading& reading,
                                              const HalvingPolicy& policy, std::optional<SecondHalf>& second);
 
 }  // namespace removal

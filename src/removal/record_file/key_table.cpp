@@ -52,8 +52,7 @@ std::string_view KeyTable::encodedRow(int number) const noexcept {
 
 
 void KeyTable::addEncoded(std::string_view encoded, std::uint64_t hash) {
-    if (full())
-        throw keyTableFull({}, 0);
+    if (full()) throw keyTableFull(0);
     const auto offset = static_cast<std::uint32_t>(arena_.size());
     const auto length = static_cast<std::uint32_t>(encoded.size());
     arena_.append(reinterpret_cast<const char*>(&length), sizeof length);

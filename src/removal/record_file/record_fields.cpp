@@ -60,8 +60,8 @@ namespace {
 
 // Raised without a file or line: the filter run reports those itself.
 [[noreturn]] void raiseSplitFailure(SplitOutcome outcome) {
-    if (outcome == SplitOutcome::PositionOverflow) throw positionOverflow({}, 0);
-    throw recordTooFewFields({}, 0);
+    if (outcome == SplitOutcome::PositionOverflow) throw positionOverflow(0);
+    throw recordTooFewFields(0);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "fault_plan.h"
 #include "removal/removal_command.h"
 #include "removal/run_failure.h"
+#include "texts/failure_texts.h"
 #include "support/fake_view.h"
 #include "support/temp_folder.h"
 
@@ -111,6 +112,8 @@ struct RunEnd {
     bool succeeded = false;
     bool outOfMemory = false;
     std::optional<removal::FailureKind> failure;
+    std::optional<removal::ResultState> left;  // what the failure says the result holds
+    removal::FailureReason reason = removal::FailureReason::None;
     std::string text;  // the failure's description, or the last message
 };
 
@@ -172,7 +175,10 @@ protected:
         } catch (const removal::RunFailure& failure) {
             removal_tests::allocations::disarm();
             end.failure = failure.kind();
-            end.text = failure.what();
+            end.left = failure.resultState();
+            end.reason = failure.reason();
+            end.outOfMemory = failure.kind() == removal::FailureKind::OutOfMemory;
+            end.text = texts::failureDescription(failure);
         } catch (const std::bad_alloc&) {
             // Not even the report's text could be had.
             removal_tests::allocations::disarm();
@@ -180,9 +186,7 @@ protected:
             end.text = "std::bad_alloc";
         } catch (const std::exception& other) {
             removal_tests::allocations::disarm();
-            end.text = other.what();
-            end.outOfMemory = end.text.starts_with("Не хватило памяти.");
-            if (!end.outOfMemory) end.text = "not a RunFailure: " + end.text;
+            end.text = std::string("not a RunFailure: ") + other.what();
         }
         return end;
     }
@@ -244,29 +248,34 @@ protected:
         }
         const std::optional<std::string> before =
             GetParam().oldResult ? std::optional<std::string>(oldResult) : std::nullopt;
-        const auto says = [&](const char* words) { return end.text.find(words) != std::string::npos; };
-        // In place, where the old lines after the new ones could not be cut, and the text says so.
-        const bool tailTold = says("остался конец прежнего") && now && now->size() == oldResult.size() &&
-                              now->starts_with(expected) && newOverOld(*now, expected, oldResult);
+        const auto left = [&](removal::ResultState state) { return end.left == state; };
+        // In place, where the old lines after the new ones could not be cut, and the failure says so.
+        const bool tailTold = left(removal::ResultState::NewLinesThenOldTail) && now &&
+                              now->size() == oldResult.size() && now->starts_with(expected) &&
+                              newOverOld(*now, expected, oldResult);
         // The whole new result where a step after its putting in place failed.
         const bool allowed = tailTold || now == before || now == expected ||
                              (allowance.linesSoFar && now && wholeLinesOf(*now, expected)) ||
                              (allowance.newOverOld && now && newOverOld(*now, expected, oldResult));
         EXPECT_TRUE(allowed) << when << ": the failure (" << end.text << ") left " << shown(now);
-        // And the text says what the result holds.
-        if (says("не изменён.")) {
+        // And the failure says what the result holds.
+        EXPECT_TRUE(end.left.has_value() || end.text == "std::bad_alloc") << when << ": " << end.text;
+        if (left(removal::ResultState::AsBefore)) {
             EXPECT_EQ(now, before) << when << ": " << end.text << " but it holds " << shown(now);
         }
-        if (says("не создан.")) {
+        if (left(removal::ResultState::NoneMade)) {
             EXPECT_EQ(now, std::nullopt) << when << ": " << end.text << " but it holds " << shown(now);
         }
-        if (says("неполон")) {
+        if (left(removal::ResultState::WholeLines)) {
             EXPECT_NE(now, before) << when << ": " << end.text << " but it is as it was";
+        }
+        if (left(removal::ResultState::Complete)) {
+            EXPECT_EQ(now, expected) << when << ": " << end.text << " but it holds " << shown(now);
         }
         // No other program touches the folder here: a failed call is never
         // told as its doing.
-        EXPECT_FALSE(says("папки больше нет")) << when << ": " << end.text;
-        EXPECT_FALSE(says("удалила или заменила другая программа")) << when << ": " << end.text;
+        EXPECT_NE(end.reason, removal::FailureReason::FolderGone) << when << ": " << end.text;
+        EXPECT_NE(end.reason, removal::FailureReason::ReplacedMeanwhile) << when << ": " << end.text;
     }
 
     struct MemoryFault {

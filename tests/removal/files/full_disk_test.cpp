@@ -150,11 +150,11 @@ TEST_P(FullDisk, AResultWithASecondNameWhereNoLineFitsIsNeverEmptied) {
         // Room kept back by the file system (xfs) took the lines after all.
         EXPECT_EQ(kept, lines.result);
     } else if (kept == old) {
-        EXPECT_NE(done.errors().find("Итоговый файл не изменён."), std::string::npos) << done.errors();
+        EXPECT_NE(done.errors().find("result: as before"), std::string::npos) << done.errors();
     } else {
         EXPECT_FALSE(kept.empty()) << "the old result was emptied: " << done.errors();
         EXPECT_TRUE(removal_tests::isWholeLinesPrefix(kept, lines.result)) << kept.size() << " bytes";
-        EXPECT_NE(done.errors().find("неполон"), std::string::npos) << done.errors();
+        EXPECT_NE(done.errors().find("result: whole lines"), std::string::npos) << done.errors();
     }
     EXPECT_EQ(readFile(folder / "ddd.txt"), lines.source);
 }
@@ -191,11 +191,12 @@ TEST_P(FullDisk, AnOldResultEmptiedForRoomIsNeverCalledUnchanged) {
     const std::string kept = readFile(result);
     // Where root's reserved blocks made room, the old result was never emptied.
     if (kept == oldResult) {
-        EXPECT_NE(changed.errors().find("не изменён"), std::string::npos) << changed.errors();
+        EXPECT_NE(changed.errors().find("result: as before"), std::string::npos) << changed.errors();
         return;
     }
     EXPECT_FALSE(kept.empty()) << "the old result was emptied and nothing took its place";
     EXPECT_TRUE(removal_tests::isWholeLinesPrefix(kept, lines.result)) << kept.size() << " bytes";
+    EXPECT_NE(changed.errors().find("result: whole lines"), std::string::npos) << changed.errors();
     EXPECT_EQ(changed.errors().find("не изменён"), std::string::npos) << changed.errors();
 }
 

@@ -64,7 +64,7 @@ TEST_P(AddressSpaceRunsOut, KeepsTheOldResultOrWholeLines) {
         if (run.outOfMemory()) ++outOfMemory;
         const bool asBefore = param.oldResult ? exists && now == old : !exists;
         const auto says = [&](const char* words) { return said.find(words) != std::string::npos; };
-        if (says("as before") || says("none made") || says("не изменён") || says("не создан")) {
+        if (says("as before") || says("none made")) {
             EXPECT_TRUE(asBefore) << when << said << " but the result holds " << now.size() << " bytes";
         } else {
             EXPECT_FALSE(now.empty()) << when << "the result was emptied: " << said;

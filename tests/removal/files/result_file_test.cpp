@@ -2,6 +2,7 @@
 // path to the source that device and inode can't reveal (a FUSE pass-through
 // mount), a block device, and permissions as an ordinary user has them.
 #include "removal/files/result_file.h"
+#include "texts/failure_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +171,7 @@ TEST_P(FailingSync, IsAWriteFailureAndNoSummary) {
     view.overwrite = removal::OverwriteRule::WithoutAsking;
     const auto [failure, description] = runCatchingFailure(view);
     EXPECT_EQ(failure, FailureKind::WriteFailed) << description;
-    EXPECT_NE(description.find(removal::systemErrorText(EIO)), std::string::npos) << description;
+    EXPECT_NE(description.find(texts::systemErrorText(EIO)), std::string::npos) << description;
     EXPECT_TRUE(view.messages.empty()) << "a summary after a failed sync";
     EXPECT_EQ(readFile(folder / "ddd.txt"), sampleSource);
 }

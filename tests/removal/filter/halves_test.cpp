@@ -12,6 +12,7 @@
 
 #include "oracle/simple_removal.h"
 #include "removal/filter_run.h"
+#include "texts/failure_texts.h"
 #include "removal/run_failure.h"
 #include "support/memory_streams.h"
 #include "support/random_source.h"
@@ -54,12 +55,12 @@ Ending run(MemorySource& source, const removal::FilterSettings& settings, remova
     Ending ending;
     try {
         const removal::FilterOutcome outcome =
-            removal::filterSource(source, output, keys, "ddd.txt", progress, source.size(), settings);
+            removal::filterSource(source, output, keys, progress, source.size(), settings);
         ending.kept = outcome.kept;
         ending.cancelled = outcome.cancelled;
     } catch (const removal::RunFailure& failure) {
         ending.failure = failure.kind();
-        ending.description = failure.what();
+        ending.description = texts::failureDescription(failure);
     }
     ending.result = output.bytes();
     return ending;

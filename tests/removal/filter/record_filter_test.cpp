@@ -46,7 +46,7 @@ struct Decided {
 Decided decide(const std::string& source, std::size_t blockSize, CollectingSink sink = CollectingSink()) {
     testing_support::MemorySource input(source);
     removal::KeyTable keys;
-    removal::RecordFilter filter(sink, keys, "ddd.txt");
+    removal::RecordFilter filter(sink, keys);
     LineReader reader(input, blockSize);
     LineStart header;
     EXPECT_TRUE(reader.nextLine(header));

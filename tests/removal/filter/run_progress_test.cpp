@@ -60,7 +60,7 @@ MemoryRun runInMemory(const std::string& source, removal::RunProgress& progress,
     testing_support::MemorySink output;
     removal::KeyTable keys;
     MemoryRun run;
-    run.outcome = removal::filterSource(input, output, keys, "ddd.txt", progress, source.size(),
+    run.outcome = removal::filterSource(input, output, keys, progress, source.size(),
                                         removal::FilterSettings{{block, 100}, removal::bestScanMethod(), {}});
     run.result = output.bytes();
     run.bytesRead = input.bytesHandedOut();

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "removal/run_failure.h"
+#include "texts/failure_texts.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST_P(RussianErrorText, IsTheProgramsOwnInAnyLocale) {
     ASSERT_TRUE(own.has_value()) << c.name;
     EXPECT_EQ(*own, c.text);
     // What every failure report shows goes through the same words.
-    EXPECT_EQ(removal::systemErrorText(c.errorNumber), c.text);
+    EXPECT_EQ(texts::systemErrorText(c.errorNumber), c.text);
     EXPECT_FALSE(holdsLatinLetter(*own)) << *own;
     // It stands between ": " and the report's full stop.
     EXPECT_NE(own->back(), '.');
@@ -105,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(FileErrors, RussianErrorText, testing::ValuesIn(errorCa
 TEST(RussianErrorTextFallback, LeavesOtherValuesToTheSystem) {
     for (const int error : {0, EDOM, ECHILD, 4095}) {
         EXPECT_FALSE(removal::russianErrorText(error).has_value()) << error;
-        const std::string text = removal::systemErrorText(error);
+        const std::string text = texts::systemErrorText(error);
         EXPECT_FALSE(text.empty()) << error;
         EXPECT_EQ(text, std::generic_category().message(error)) << error;
     }
@@ -113,8 +114,8 @@ TEST(RussianErrorTextFallback, LeavesOtherValuesToTheSystem) {
 
 // A failure report under this locale names the reason in Russian.
 TEST(RussianErrorTextFallback, ReachesTheFailureReport) {
-    const std::string description =
-        removal::resultNotCreatable("/ro/ddd_new.txt", removal::FailureReason::SystemError, EACCES).what();
+    const std::string description = texts::failureDescription(
+        removal::resultNotCreatable("/ro/ddd_new.txt", removal::FailureReason::SystemError, EACCES));
     EXPECT_EQ(description, "Не удаётся создать итоговый файл «/ro/ddd_new.txt»: нет прав доступа.");
 }
 

@@ -27,6 +27,7 @@
 
 #include "removal/filter_run.h"
 #include "removal/run_failure.h"
+#include "texts/failure_texts.h"
 
 namespace {
 
@@ -67,6 +68,8 @@ const char* stateName(removal::ResultState state) {
     case removal::ResultState::AsBefore: return "as before";
     case removal::ResultState::NoneMade: return "none made";
     case removal::ResultState::WholeLines: return "whole lines";
+    case removal::ResultState::NewLinesThenOldTail: return "new lines then old tail";
+    case removal::ResultState::Complete: return "complete";
     }
     return "?";
 }
@@ -105,7 +108,8 @@ int main(int argc, char** argv) {
         std::cout << "ok " << outcome.kept << std::endl;
         return 0;
     } catch (const removal::RunFailure& failure) {
-        std::cerr << removal::failureKindTitle(failure.kind()) << ". " << failure.what() << std::endl;
+        std::cerr << texts::failureKindTitle(failure.kind()) << ". " << texts::failureDescription(failure)
+                  << "\nresult: " << stateName(failure.resultState()) << std::endl;
         return 1;
     } catch (const removal::RunOutOfMemory& failure) {
         std::cerr << "out of memory: " << stateName(failure.state()) << std::endl;

@@ -2,6 +2,7 @@
 // the folder it was taken in: a program started from the desktop menu works
 // in the home folder, and the user must learn where it looked.
 #include "removal/run_failure.h"
+#include "texts/failure_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -94,13 +95,12 @@ TEST_P(Descriptions, NameTheFileAndTheFolderOfARelativePath) {
         FAIL() << "no failure raised";
     } catch (const RunFailure& raised) {
         EXPECT_EQ(raised.kind(), description.kind);
-        EXPECT_EQ(std::string(raised.what()), withFolder(description.description, path));
+        EXPECT_EQ(texts::failureDescription(raised), withFolder(description.description, path));
         // The fields the description was made of.
-        const bool aboutTheSource = description.kind != FailureKind::ResultNotCreatable &&
-                                    description.kind != FailureKind::ResultAlreadyOpen;
+        const bool aboutTheSource =
+            description.kind != FailureKind::ResultNotCreatable && description.kind != FailureKind::ResultAlreadyOpen;
         const std::filesystem::path typed = withFolder(aboutTheSource ? description.source : description.result, path);
         EXPECT_EQ(raised.path(), typed);
-        EXPECT_EQ(raised.folder(), typed.is_absolute() ? std::filesystem::path() : folder.path());
         EXPECT_EQ(raised.lineNumber(), description.lineNumber);
     }
 }
@@ -109,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(Failures, Descriptions, ::testing::ValuesIn(description
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyTableFullDescription, TakesItsNumbersFromTheTable) {
-    const std::string text = removal::keyTableFull("/d/ddd.txt", 7).what();
+    RunFailure full = removal::keyTableFull(7);
+    full.withPath("/d/ddd.txt");
+    const std::string text = texts::failureDescription(full);
     EXPECT_NE(text.find(std::to_string(removal::KeyTable::capacity + 1) + "-м"), std::string::npos) << text;
     EXPECT_NE(text.find("первые " + std::to_string(removal::KeyTable::capacity) + " записей"), std::string::npos)
         << text;
@@ -121,25 +123,29 @@ TEST(FailureFields, KeepReasonAndSystemError) {
     const RunFailure unreadable = removal::sourceUnreadable("/d/ddd.txt", removal::FailureReason::SystemError, EIO);
     EXPECT_EQ(unreadable.reason(), removal::FailureReason::SystemError);
     EXPECT_EQ(unreadable.systemError(), EIO);
-    EXPECT_NE(std::string(unreadable.what()).find(removal::systemErrorText(EIO)), std::string::npos);
+    EXPECT_NE(texts::failureDescription(unreadable).find(texts::systemErrorText(EIO)), std::string::npos);
 
     const RunFailure locked = removal::resultNotCreatable("/d/r.txt", removal::FailureReason::TakenByAnotherProgram);
     EXPECT_EQ(locked.systemError(), 0);
-    EXPECT_EQ(std::string(locked.what()), "Не удаётся создать итоговый файл «/d/r.txt»: файл занят другой программой.");
+    EXPECT_EQ(texts::failureDescription(locked),
+              "Не удаётся создать итоговый файл «/d/r.txt»: файл занят другой программой.");
 
     // A write failure after another failure names both and keeps its own fields.
+    RunFailure record = removal::recordTooFewFields(9);
+    record.withPath("/d/ddd.txt");
     const RunFailure later =
-        removal::writeFailedAfter(removal::writeFailed("/d/r.txt", ENOSPC),
-                                  std::make_exception_ptr(removal::recordTooFewFields("/d/ddd.txt", 9)));
+        removal::writeFailedAfter(removal::writeFailed("/d/r.txt", ENOSPC), std::make_exception_ptr(record));
     EXPECT_EQ(later.kind(), FailureKind::WriteFailed);
     EXPECT_EQ(later.path(), "/d/r.txt");
     EXPECT_EQ(later.systemError(), ENOSPC);
-    EXPECT_NE(std::string(later.what()).find("В записи WP мало полей. Строка 9"), std::string::npos) << later.what();
+    EXPECT_NE(texts::failureDescription(later).find("В записи WP мало полей. Строка 9"), std::string::npos)
+        << texts::failureDescription(later);
 
     // The same failure met again, as a full disk is, is told once.
     const RunFailure again = removal::writeFailedAfter(
         removal::writeFailed("/d/r.txt", ENOSPC), std::make_exception_ptr(removal::writeFailed("/d/r.txt", ENOSPC)));
-    EXPECT_EQ(std::string(again.what()), removal::writeFailed("/d/r.txt", ENOSPC).what());
+    EXPECT_EQ(again, removal::writeFailed("/d/r.txt", ENOSPC));
+    EXPECT_FALSE(again.earlier());
 }
 
 bool isUtf8(const std::string& text) {
@@ -164,7 +170,7 @@ bool isUtf8(const std::string& text) {
 // The window shows the system's text as UTF-8, whatever the locale.
 TEST(SystemErrorText, IsReadableUtf8) {
     for (const int error : {ENOSPC, EACCES, EIO, EFBIG, 0, 4095}) {
-        const std::string text = removal::systemErrorText(error);
+        const std::string text = texts::systemErrorText(error);
         EXPECT_FALSE(text.empty()) << error;
         EXPECT_TRUE(isUtf8(text)) << error << ": " << text;
     }
