@@ -7,9 +7,9 @@
 
 namespace window_core {
 
-// A window's RemovalView whose long part and file steps both run on a thread
-// of their own, with the progress dialog once they take long: a dead mount
-// holds that thread, never the window's. The window says how.
+// A RemovalView whose long part and file steps both run on a thread of
+// their own, with the progress dialog once they take long: a dead mount
+// holds that thread, never the window's. The presenter says how.
 class OffThreadView : public removal::RemovalView {
 public:
     void runLong(const std::function<void(removal::RunProgress&)>& work) override { runOffTheWindowsThread(work, {}); }

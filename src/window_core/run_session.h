@@ -16,7 +16,7 @@ protected:
     ~StoppableRun() = default;
 };
 
-// What a session asks of its window. Texts are UTF-8.
+// What a session asks of the window's presenter. Texts are UTF-8.
 class SessionWindow {
 public:
     // Runs the removal command, the wait cursor up meanwhile; lets the

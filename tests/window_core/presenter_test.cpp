@@ -382,8 +382,8 @@ TEST_F(PresenterTest, AFailureInTheRunIsReportedAndEndsTheProgram) {
     presenter.press();
     const std::vector<std::string> messages = port.messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].starts_with(
-        "failure: " + std::string(texts::failureKindTitle(removal::FailureKind::RecordTooFewFields))))
+    EXPECT_TRUE(messages[0].starts_with("failure: " +
+                                        std::string(texts::failureKindTitle(removal::FailureKind::RecordTooFewFields))))
         << messages[0];
     EXPECT_NE(messages[0].find("bad.txt"), std::string::npos) << messages[0];
     EXPECT_TRUE(messages[0].ends_with(texts::programWillCloseText)) << messages[0];

@@ -287,6 +287,50 @@ struct HungLook {
     }
 };
 
+// What Ctrl+O in the source's field, holding `text`, brought up: the file
+// dialogs seen (each cancelled), whether `hanging()` held as the dialog came,
+// the folder it showed, and how long the key took.
+struct ChooserSeen {
+    std::size_t dialogs = 0;
+    bool hangingWhenOpen = false;
+    std::wstring folder;
+    std::chrono::steady_clock::duration took{};
+};
+
+ChooserSeen ctrlOInTheSource(frm2& window, const std::wstring& text, const std::function<bool()>& hanging) {
+    window.show(SW_SHOW);
+    ::SetForegroundWindow(window.handle());
+    ::SetWindowTextW(window.txtBox[0], text.c_str());
+    ::SetFocus(window.txtBox[0]);
+    ChooserSeen seen;
+    BoxWatch watch([&](HWND dialog) {
+        seen.hangingWhenOpen = hanging();
+        std::wstring folder(MAX_PATH, L'\0');
+        if (::SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder.data())) > 0)
+            seen.folder = folder.c_str();
+        ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    // Ctrl held as the field reads it.
+    BYTE keys[256]{};
+    ::GetKeyboardState(keys);
+    BYTE withControl[256];
+    std::copy(std::begin(keys), std::end(keys), std::begin(withControl));
+    withControl[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(withControl);
+    const auto started = std::chrono::steady_clock::now();
+    pressKey('O');
+    seen.took = std::chrono::steady_clock::now() - started;
+    ::SetKeyboardState(keys);
+    seen.dialogs = boxesSeen.size();
+    return seen;
+}
+
+std::wstring workingFolder() {
+    wchar_t working[MAX_PATH]{};
+    ::GetCurrentDirectoryW(MAX_PATH, working);
+    return working;
+}
+
 // Ctrl+O in a field naming a file on a share that stopped answering opens
 // the file dialog in the working folder while the look at the share still
 // hangs: the window's thread never waits on it. (The deadline only says
@@ -304,41 +348,16 @@ TEST_F(Frm2, CtrlOOnAHungShareOpensTheDialogAtOnce) {
             return true;
         },
         window_core::patienceWithTheTypedFolder);
-    window.show(SW_SHOW);
-    ::SetForegroundWindow(window.handle());
-    ::SetWindowTextW(window.txtBox[0], L"\\\\server\\share\\ddd.txt");
-    ::SetFocus(window.txtBox[0]);
-    bool hangingWhenOpen = false;
-    std::wstring folderShown;
-    BoxWatch watch([&](HWND dialog) {
-        hangingWhenOpen = hung->hanging();
-        std::wstring folder(MAX_PATH, L'\0');
-        const auto length =
-            ::SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder.data()));
-        if (length > 0) folderShown = folder.c_str();
-        ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    });
-    // Ctrl held as the field reads it.
-    BYTE keys[256]{};
-    ::GetKeyboardState(keys);
-    BYTE withControl[256];
-    std::copy(std::begin(keys), std::end(keys), std::begin(withControl));
-    withControl[VK_CONTROL] = 0x80;
-    ::SetKeyboardState(withControl);
-    const auto started = std::chrono::steady_clock::now();
-    pressKey('O');
-    const auto took = std::chrono::steady_clock::now() - started;
-    ::SetKeyboardState(keys);
+    const std::wstring typed = L"\\\\server\\share\\ddd.txt";
+    const ChooserSeen seen = ctrlOInTheSource(window, typed, [&] { return hung->hanging(); });
     hung->release();
-    ASSERT_EQ(boxesSeen.size(), 1u) << "no file dialog came";
-    EXPECT_TRUE(hangingWhenOpen) << "the dialog waited for the share";
-    wchar_t working[MAX_PATH]{};
-    ::GetCurrentDirectoryW(MAX_PATH, working);
-    if (!folderShown.empty()) {
-        EXPECT_EQ(folderShown, std::wstring(working));
+    ASSERT_EQ(seen.dialogs, 1u) << "no file dialog came";
+    EXPECT_TRUE(seen.hangingWhenOpen) << "the dialog waited for the share";
+    if (!seen.folder.empty()) {
+        EXPECT_EQ(seen.folder, workingFolder());
     }
-    EXPECT_EQ(textOf(window.txtBox[0]), L"\\\\server\\share\\ddd.txt");
-    EXPECT_LT(took, std::chrono::seconds(20));
+    EXPECT_EQ(textOf(window.txtBox[0]), typed);
+    EXPECT_LT(seen.took, std::chrono::seconds(20));
 }
 
 // Да and Нет have their letters, as Windows' own Yes and No have; each
@@ -646,5 +665,47 @@ INSTANTIATE_TEST_SUITE_P(Steps, HungFileStep,
                                            HungStepCase{"OpeningTheSourceCancelledThenNet", true, true, false},
                                            HungStepCase{"TheResultsExistenceTestNet", false, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The same on a real share that stopped answering: the FUSE folder of
+// hanging_folder.sh, whose files' stat() and open() hang once "armed" is
+// there. The look at the typed file hangs in Windows' own call; the dialog
+// comes all the same, in the working folder.
+class HungShareChooser : public Frm2 {
+protected:
+    void SetUp() override {
+        Frm2::SetUp();
+        if (IsSkipped()) return;
+        const char* folder = std::getenv("DUPLICATES_HANGING_FOLDER");
+        const char* control = std::getenv("DUPLICATES_HANGING_CONTROL");
+        if (folder == nullptr || control == nullptr)
+            GTEST_SKIP() << "needs the hanging folder of tests/window_win32/hanging_folder.sh";
+        mounted_ = windowsName(folder);
+        control_ = windowsName(control) + L"\\";
+        writeFile(control_ + L"armed", "");
+    }
+    void TearDown() override {
+        if (control_.empty()) return;
+        writeFile(control_ + L"released", "");
+        if (exists(control_ + L"hung")) {
+            for (int tries = 0; tries < 600 && !exists(control_ + L"let go"); ++tries) ::Sleep(100);
+        }
+        for (const wchar_t* note : {L"armed", L"released", L"hung", L"let go"})
+            ::DeleteFileW((control_ + note).c_str());
+    }
+
+    std::wstring mounted_, control_;
+};
+
+TEST_F(HungShareChooser, CtrlOOpensTheDialogWhileTheShareHangs) {
+    const std::wstring typed = mounted_ + L"\\ddd.txt";
+    const ChooserSeen seen =
+        ctrlOInTheSource(window, typed, [&] { return exists(control_ + L"hung") && !exists(control_ + L"let go"); });
+    ASSERT_EQ(seen.dialogs, 1u) << "no file dialog came";
+    EXPECT_TRUE(seen.hangingWhenOpen) << "the dialog waited for the share";
+    if (!seen.folder.empty()) {
+        EXPECT_EQ(seen.folder, workingFolder());
+    }
+    EXPECT_EQ(textOf(window.txtBox[0]), typed);
+}
 
 }  // namespace

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs a command beside a FUSE folder that can be made to hang
 # (tests/window/hanging_mount.py), as a share that stopped answering: the
-# Win32 window's hung file steps under Wine. The command finds the folder in
-# DUPLICATES_HANGING_FOLDER and its control folder in
-# DUPLICATES_HANGING_CONTROL (Linux paths); the folder holds a source
-# ddd.txt and an old result ddd_new.txt.
+# Win32 window's hung file steps and its Ctrl+O there, under Wine. The
+# command finds the folder in DUPLICATES_HANGING_FOLDER and its control
+# folder in DUPLICATES_HANGING_CONTROL (Linux paths); the folder holds a
+# source ddd.txt and an old result ddd_new.txt.
 # Usage: hanging_folder.sh COMMAND...
 set -euo pipefail
 here=$(dirname "$0")
