@@ -159,7 +159,7 @@ TEST_P(WriteLimits, ReportTheWriteFailureAndKeepAPrefix) {
     settings.sizes.writeBuffer = limits.writeBuffer;
     try {
         removal::UnwatchedProgress unwatched;
-        removal::filterSource(input, sink, keys, unwatched, 0, settings);
+        static_cast<void>(removal::filterSource(input, sink, keys, unwatched, 0, settings));
         FAIL() << "no failure raised";
     } catch (const RunFailure& raised) {
         EXPECT_EQ(raised.kind(), limits.failure) << texts::failureDescription(raised);

@@ -7,7 +7,10 @@
 #include <stdexcept>
 
 #include <cstdlib>
+#include <iterator>
 #include <optional>
+#include <ostream>
+#include <vector>
 
 #include <dirent.h>
 #include <unistd.h>
@@ -334,16 +337,75 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 #endif
 
-// Only a leading "~/": a "~" elsewhere, or a file named "~x", is a name.
-TEST_F(RemovalCommand, TildeElsewhereIsAName) {
-    view.texts[0] = (folder / "~" / "ddd.txt").string();
-    EXPECT_THROW(
-        try { removal::runRemoval(view); } catch (const RunFailure& failure) {
-            EXPECT_EQ(failure.kind(), FailureKind::SourceNotFound);
-            throw;
-        },
-        RunFailure);
+// Only a leading "~/": a "~" elsewhere, or a file named "~x", is a name. The
+// names are relative, taken from a working folder beside a home folder that
+// holds a source of its own, so that a "~" taken for the home folder names
+// another file: the home's source, or none.
+struct TildeNameCase {
+    const char* name;
+    const char* source;  // relative to the working folder, as is the result
+    const char* result;
+};
+
+void PrintTo(const TildeNameCase& c, std::ostream* out) { *out << c.source; }
+
+class RemovalCommandTildeInAName : public RemovalCommand, public ::testing::WithParamInterface<TildeNameCase> {
+protected:
+    void SetUp() override {
+        RemovalCommand::SetUp();
+        std::filesystem::create_directories(folder / "home");
+        std::filesystem::create_directories(folder / "work");
+        writeFile(folder / "home" / "ddd.txt", homeSource);
+#ifndef _WIN32
+        if (const char* home = std::getenv("HOME")) savedHome_ = home;
+        ::setenv("HOME", (folder / "home").c_str(), 1);
+#endif
+        previousFolder_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder / "work");
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previousFolder_);
+#ifndef _WIN32
+        if (savedHome_)
+            ::setenv("HOME", savedHome_->c_str(), 1);
+        else
+            ::unsetenv("HOME");
+#endif
+    }
+
+    const std::string homeSource = "Дом\r\nWP,h,1,2,3,\r\n";
+
+private:
+    std::filesystem::path previousFolder_;
+    std::optional<std::string> savedHome_;
+};
+
+TEST_P(RemovalCommandTildeInAName, IsTakenAsItIs) {
+    const TildeNameCase& c = GetParam();
+    const std::filesystem::path work = folder / "work";
+    std::filesystem::create_directories((work / c.source).parent_path());
+    writeFile(work / c.source, sampleSource);
+    view.texts[0] = c.source;
+    view.texts[1] = c.result;
+
+    const auto [failure, description] = testing_support::runCatchingFailure(view);
+
+    EXPECT_EQ(failure, std::nullopt) << description;
+    EXPECT_EQ(view.messages, std::vector<std::string>{"info: Сформировано 4 строк."});
+    EXPECT_EQ(readFile(work / c.result), sampleResult);
+    EXPECT_EQ(readFile(work / c.source), sampleSource);
+    // The home folder is neither read from nor written to.
+    EXPECT_EQ(readFile(folder / "home" / "ddd.txt"), homeSource);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(folder / "home"), std::filesystem::directory_iterator()), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, RemovalCommandTildeInAName,
+                         ::testing::Values(TildeNameCase{"FolderInTheMiddle", "a/~/ddd.txt", "a/~/ddd_new.txt"},
+                                           TildeNameCase{"FolderAfterDot", "./~/ddd.txt", "./~/ddd_new.txt"},
+                                           TildeNameCase{"EndOfAFolderName", "a~/ddd.txt", "a~/ddd_new.txt"},
+                                           TildeNameCase{"FileNameStart", "~ddd.txt", "~ddd_new.txt"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RemovalCommand, MissingSourceFailsBeforeAnyQuestion) {
     writeFile(result(), "old");

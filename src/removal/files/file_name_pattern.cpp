@@ -74,11 +74,13 @@ bool patternMatchesRegularFile(const std::filesystem::path& path) {
     const Text pattern = namePart(path);
     const Text comparablePattern = system::comparableName(pattern);
     bool found = false;
-    system::forEachName(folder, [&](const std::filesystem::path& name) {
+    // A folder that can't be read shows no match, so no question is asked:
+    // a name with a wildcard is refused as a result either way.
+    static_cast<void>(system::forEachName(folder, [&](const std::filesystem::path& name) {
         if (wildcardMatches(comparablePattern, system::comparableName(name.native())) && isOrdinaryFile(folder / name))
             found = true;
         return !found;
-    });
+    }));
     return found;
 }
 

@@ -20,13 +20,13 @@ public:
     // none), for nothing new would take the place of what the user had.
     virtual void commitWholeLines() = 0;
     // What the result holds now.
-    virtual ResultState state() const noexcept = 0;
+    [[nodiscard]] virtual ResultState state() const noexcept = 0;
     // Instead of commit(), when the user stopped the run: lets go of the
     // lines written and leaves the result exactly as it was before the run
     // (no file where there was none). False where that can't be any more,
     // the old result having been emptied to make room on a full disk; then
     // nothing is done, and commit() keeps what there is.
-    virtual bool dropWritten() noexcept = 0;
+    [[nodiscard]] virtual bool dropWritten() noexcept = 0;
     // Raises WriteFailed when the system reports an error only at close.
     virtual void close() = 0;
     virtual void closeQuietly() noexcept = 0;

@@ -27,7 +27,7 @@ struct FilterSettings {
 };
 
 // How a filter ended, when it ended without a failure.
-struct FilterOutcome {
+struct [[nodiscard]] FilterOutcome {
     int kept = 0;            // n, the WP records written
     bool cancelled = false;  // stopped on request before the end of the source
     bool inHalves = false;   // the second half went to a thread of its own

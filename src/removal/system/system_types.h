@@ -26,7 +26,9 @@ enum class ErrorKind {
     Other,
 };
 
-struct Error {
+// A call's Error must be looked at: one dropped unread is a failure the
+// run goes on past. Where dropping it is right, the call site says why.
+struct [[nodiscard]] Error {
     ErrorKind kind = ErrorKind::None;
     int code = 0;
     explicit operator bool() const noexcept { return kind != ErrorKind::None; }
@@ -88,7 +90,7 @@ public:
     }
     // The file is gone afterwards whatever this returns: never closed twice.
     Error close() noexcept;
-    void closeQuietly() noexcept { (void)close(); }
+    void closeQuietly() noexcept { static_cast<void>(close()); }
 
 private:
     Handle handle_ = closed;

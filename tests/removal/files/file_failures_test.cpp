@@ -350,52 +350,18 @@ TEST_P(FaultMatrix, FailsCleanlyAndKeepsTheSource) {
 INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(faults),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A file-size limit stops the write in the middle of the run: the failure is
-// reported, not a summary, and the result holds a prefix of the right output.
-TEST(FaultMatrixWrite, FileSizeLimitInTheMiddle) {
-    TempFolder folder;
-    std::string source = "H\r\n";
-    std::string expected = "H\r\n";
-    for (int number = 0; number < 3000; ++number) {
-        const std::string line = "WP,x,k" + std::to_string(number) + ",c,d,\r\n";
-        source += line;
-        expected += line;
-    }
-    writeFile(folder / "ddd.txt", source);
-    FakeView view;
-    view.texts[0] = at(folder, "ddd.txt");
-    view.texts[1] = at(folder, "ddd_new.txt");
-
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit previous{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    rlimit limited = previous;
-    limited.rlim_cur = 10000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const std::optional<FailureKind> failure = runCatchingFailure(view).failure;
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
-
-    EXPECT_EQ(failure, FailureKind::WriteFailed);
-    EXPECT_TRUE(view.messages.empty());
-    EXPECT_EQ(readFile(folder / "ddd.txt"), source);
-    // Cut back to the last whole line: no torn record at the end.
-    const std::string result = readFile(folder / "ddd_new.txt");
-    EXPECT_LE(result.size(), 10000u);
-    EXPECT_GT(result.size(), 10000u - 20);
-    EXPECT_EQ(result.substr(result.size() - 2), "\r\n");
-    EXPECT_EQ(result, expected.substr(0, result.size()));
-}
-
-// The result's room runs out while the lines are still buffered: by a
-// file-size limit, or on a small tmpfs that fills up for real. With a bad
-// record at the end the write fails only while the lines before it are being
-// saved; the report then names both. The result holds whole lines only, a
-// prefix of the right output, as many as fitted.
+// The result's room runs out in the middle of the run: by a file-size limit,
+// or on a small tmpfs that fills up for real. The failure is reported, not a
+// summary. With a bad record at the end the write fails only while the lines
+// before it are being saved; the report then names both. The result holds
+// whole lines only, a prefix of the right output, as many as fitted.
 struct FullCase {
     const char* name;
     bool smallTmpfs;  // else a file-size limit of 10000 bytes
     bool badRecordAtTheEnd;
+    // How far short of the room the result may end. Under a bare limit the
+    // lines are cut back only to the last whole one, less than a line short.
+    std::size_t shortAtMost;
 };
 
 class FullResult : public ::testing::TestWithParam<FullCase> {};
@@ -444,15 +410,16 @@ TEST_P(FullResult, KeepsTheWholeLinesThatFitted) {
     EXPECT_EQ(readFile(folder / "ddd.txt"), source);
     ASSERT_GE(result.size(), 2u);
     EXPECT_LE(result.size(), room);
-    EXPECT_GT(result.size(), room / 2) << "far fewer lines kept than fitted";
+    EXPECT_GT(result.size(), room - full.shortAtMost) << "fewer lines kept than fitted";
     EXPECT_EQ(result.substr(result.size() - 2), "\r\n");
     EXPECT_EQ(result, expected.substr(0, result.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Write, FullResult,
-                         ::testing::Values(FullCase{"FileSizeLimitThenABadRecord", false, true},
-                                           FullCase{"SmallFullTmpfs", true, false},
-                                           FullCase{"SmallFullTmpfsThenABadRecord", true, true}),
+                         ::testing::Values(FullCase{"FileSizeLimitInTheMiddle", false, false, 20},
+                                           FullCase{"FileSizeLimitThenABadRecord", false, true, 10000 / 2},
+                                           FullCase{"SmallFullTmpfs", true, false, 64 * 1024 / 2},
+                                           FullCase{"SmallFullTmpfsThenABadRecord", true, true, 64 * 1024 / 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A read error in the middle of the source ends the run as SourceUnreadable
@@ -478,7 +445,7 @@ TEST(FaultMatrixRead, ReadErrorInTheMiddle) {
     removal::KeyTable keys;
     try {
         removal::UnwatchedProgress unwatched;
-        removal::filterSource(source, sink, keys, unwatched, 0);
+        static_cast<void>(removal::filterSource(source, sink, keys, unwatched, 0));
         FAIL() << "no failure raised";
     } catch (const RunFailure& failure) {
         EXPECT_EQ(failure.kind(), FailureKind::SourceUnreadable);

@@ -17,7 +17,7 @@ TEST(FilterSource, AWriteFailureKeepsEverythingThatFit) {
     KeyTable keys;
     try {
         removal::UnwatchedProgress unwatched;
-        removal::filterSource(source, sink, keys, unwatched, 0);
+        static_cast<void>(removal::filterSource(source, sink, keys, unwatched, 0));
         FAIL() << "no failure raised";
     } catch (const RunFailure& failure) {
         EXPECT_EQ(failure.kind(), FailureKind::WriteFailed);

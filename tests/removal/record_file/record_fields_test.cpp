@@ -63,7 +63,10 @@ const SplitCase splitCases[] = {
     {"FifthCommaAt32766", fifthCommaAt(32766), SplitOutcome::Split, {"WP", "a", "b", "c", std::string(32756, 'd')}},
     {"FifthCommaAt32767", fifthCommaAt(32767), SplitOutcome::PositionOverflow, {}},
     {"FifthCommaAt32768", fifthCommaAt(32768), SplitOutcome::PositionOverflow, {}},
+    // The first comma fits; the search for the second starts at 32767 and
+    // finds its comma beyond the last allowed position.
     {"FirstCommaAt32766", firstCommaAt(32766), SplitOutcome::PositionOverflow, {}},
+    {"OnlyCommaAt32766", "WP" + std::string(32763, 'x') + ",", SplitOutcome::TooFewFields, {}},
     {"FirstCommaAt32767", firstCommaAt(32767), SplitOutcome::PositionOverflow, {}},
     {"OnlyCommaAt32765", "WP" + std::string(32762, 'x') + ",abc", SplitOutcome::TooFewFields, {}},
 };
@@ -95,14 +98,6 @@ TEST_P(SplitFieldsTest, SplitsOrFailsAsTheFormatSays) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, SplitFieldsTest, ::testing::ValuesIn(splitCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(SplitFields, FirstCommaAt32766LeavesTheSecondOutOfRange) {
-    // The first comma fits; the search for the second starts at 32767 and finds
-    // its comma beyond the last allowed position.
-    RecordFields fields;
-    EXPECT_EQ(removal::splitFields(firstCommaAt(32766), fields), SplitOutcome::PositionOverflow);
-    EXPECT_EQ(removal::splitFields("WP" + std::string(32763, 'x') + ",", fields), SplitOutcome::TooFewFields);
-}
 
 struct KeyCase {
     const char* name;

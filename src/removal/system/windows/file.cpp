@@ -347,7 +347,9 @@ namespace {
 std::wstring temporaryName() {
     static std::atomic<unsigned> counter{0};
     std::uint64_t random = 0;
-    (void)randomBytes(&random, sizeof random);
+    // The process and the counter make the name unique; the random part
+    // only keeps it from being guessed, and may stay 0.
+    static_cast<void>(randomBytes(&random, sizeof random));
     return L"udalenie-dubley-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) + L"-" +
            std::to_wstring(random % 1000000) + L".tmp";
 }

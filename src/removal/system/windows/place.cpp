@@ -70,7 +70,8 @@ Error createPrivateFile(const Place& place, File& file, std::filesystem::path& n
     if (!error) error = markForDeletion(file, true);
     if (error) {
         file.closeQuietly();
-        (void)removeFile(path);
+        // The failure that came first is the one to report.
+        static_cast<void>(removeFile(path));
         return error;
     }
     name = path.filename();
