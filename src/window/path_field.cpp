@@ -45,7 +45,7 @@ std::string fieldPath(const QLineEdit& field) {
 }
 
 QByteArray localPathBytes(const QString& path) {
-    const QByteArray plain = QFile::encodeName(path);
+    QByteArray plain = QFile::encodeName(path);
     if (!path.contains(QChar::ReplacementCharacter)) return plain;
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString name = path.mid(slash + 1);

@@ -102,10 +102,10 @@ private:
     bool createdHere_ = false;
     bool identityReliable_ = true;
     bool oldEmptied_ = false;
-    bool placed_ = false;   // new lines went over the old result, or took its name
+    bool placed_ = false;       // new lines went over the old result, or took its name
     bool wholeResult_ = false;  // what was placed is every line the run decided
     bool tailLeft_ = false;     // in place, the old tail stayed after the new lines
-    std::string heldBack_;  // lines that wait for the old result's room, in memory reserved at once
+    std::string heldBack_;      // lines that wait for the old result's room, in memory reserved at once
     bool writeFailed_ = false;
     bool untouchable_ = false;  // failed before the result was touched
     bool committed_ = false;
