@@ -24,7 +24,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "window_core/dialog_texts.h"
+#include "texts/dialog_texts.h"
 #include "window/application.h"
 #include "window/path_chooser.h"
 #include "window/path_field.h"
@@ -32,6 +32,7 @@
 #include "window/run_progress_dialog.h"
 #include "window/twips.h"
 #include "window/wait_cursor.h"
+#include "texts/window_texts.h"
 
 namespace window {
 
@@ -148,8 +149,8 @@ bool askDaNet(QWidget& owner, const std::string& text) {
     box.setDefaultButton(QMessageBox::Yes);
     makeRoomForTitle(box);
     // Russian even where Qt's own translations are not installed.
-    box.button(QMessageBox::Yes)->setText(QString::fromUtf8("Да"));
-    box.button(QMessageBox::No)->setText(QString::fromUtf8("Нет"));
+    box.button(QMessageBox::Yes)->setText(QString::fromUtf8(texts::yesCaption).remove(QLatin1Char('&')));
+    box.button(QMessageBox::No)->setText(QString::fromUtf8(texts::noCaption).remove(QLatin1Char('&')));
     return box.exec() == QMessageBox::Yes;
 }
 

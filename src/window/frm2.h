@@ -21,7 +21,7 @@ namespace window {
 class RunProgressDialog;
 class WaitCursorCover;
 
-using window_core::applicationTitle;
+using texts::applicationTitle;
 
 // The least width of the window's message boxes: enough that a window
 // manager never shortens their title.

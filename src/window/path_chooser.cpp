@@ -19,7 +19,8 @@
 #include <QUrl>
 
 #include "window/path_field.h"
-#include "window_core/dialog_texts.h"
+#include "texts/dialog_texts.h"
+#include "texts/window_texts.h"
 
 namespace window {
 
@@ -69,7 +70,7 @@ void letColumnsFit(QFileDialog& dialog) {
 
 PathChooser::PathChooser(QLineEdit* field, std::function<void()> choose) : QObject(field), field_(field) {
     field->installEventFilter(this);
-    choose_ = new QAction(QString::fromUtf8(chooseFileEntry), this);
+    choose_ = new QAction(QString::fromUtf8(texts::chooseFileEntry), this);
     choose_->setShortcut(QKeySequence::Open);
     // Ctrl+O in this field only: each field chooses for itself.
     choose_->setShortcutContext(Qt::WidgetShortcut);
@@ -92,7 +93,7 @@ bool PathChooser::eventFilter(QObject* watched, QEvent* event) {
 void openFileDialog(QLineEdit* field, removal::PathRole role, const window_core::FileDialogStart& start) {
     const bool source = role == removal::PathRole::Source;
     QFileDialog dialog(field->window(),
-                       QString::fromUtf8(source ? window_core::chooseSourceTitle : window_core::chooseResultTitle));
+                       QString::fromUtf8(source ? texts::chooseSourceTitle : texts::chooseResultTitle));
     if (source) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -102,8 +103,8 @@ void openFileDialog(QLineEdit* field, removal::PathRole role, const window_core:
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     }
     dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(start.folder.string())));
-    const QString textFiles = QString::fromUtf8("Текстовые файлы (*.txt)");
-    const QString allFiles = QString::fromUtf8("Все файлы (*)");
+    const QString textFiles = QString::fromUtf8(texts::textFilesFilter);
+    const QString allFiles = QString::fromUtf8(texts::allFilesFilter) + QStringLiteral(" (*)");
     dialog.setNameFilters({textFiles, allFiles});
     // A name that isn't .txt shows with all files.
     if (!start.textFilesFirst) dialog.selectNameFilter(allFiles);

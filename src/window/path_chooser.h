@@ -13,7 +13,6 @@ class QLineEdit;
 namespace window {
 
 // The entry that a path field's context menu gains.
-inline const char* const chooseFileEntry = "Выбрать файл…";
 
 // Adds "Выбрать файл…" to a path field's context menu, and Ctrl+O in the
 // field; either calls `choose`, which decides where the dialog opens.

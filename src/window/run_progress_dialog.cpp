@@ -8,8 +8,9 @@
 #include <algorithm>
 
 #include "window/frm2.h"
-#include "progress_texts/progress_texts.h"
-#include "window_core/dialog_texts.h"
+#include "texts/progress_texts.h"
+#include "texts/dialog_texts.h"
+#include "texts/window_texts.h"
 
 namespace window {
 
@@ -29,7 +30,7 @@ RunProgressDialog::RunProgressDialog(QWidget* owner, const QString& sourceName, 
     : QDialog(owner), waitsOn_(waitsOn) {
     setObjectName(QStringLiteral("runProgressDialog"));
     setWindowTitle(QString::fromUtf8(applicationTitle));
-    setAccessibleName(QString::fromUtf8("Ход удаления дублей"));
+    setAccessibleName(QString::fromUtf8(texts::progressDialogName));
     // Not modal: a modal dialog would keep the window manager's close of the
     // main window from reaching it, and closing the window must stop the
     // run. The run keeps the main window from taking input instead.
@@ -39,13 +40,12 @@ RunProgressDialog::RunProgressDialog(QWidget* owner, const QString& sourceName, 
     // "Отмена" with the ordinary arrow.
     setCursor(Qt::ArrowCursor);
 
-    text = plainLabel(
-        QString::fromUtf8(window_core::runningBefore) + sourceName + QString::fromUtf8(window_core::runningAfter),
-        this);
+    text =
+        plainLabel(QString::fromUtf8(texts::runningBefore) + sourceName + QString::fromUtf8(texts::runningAfter), this);
     text->setObjectName(QStringLiteral("text"));
     bar = new QProgressBar(this);
     bar->setObjectName(QStringLiteral("bar"));
-    bar->setAccessibleName(QString::fromUtf8(window_core::barName));
+    bar->setAccessibleName(QString::fromUtf8(texts::barName));
     bar->setRange(0, 0);
     bar->setValue(0);
     bar->setFormat(QStringLiteral("%p %"));
@@ -55,7 +55,7 @@ RunProgressDialog::RunProgressDialog(QWidget* owner, const QString& sourceName, 
     pace->setObjectName(QStringLiteral("pace"));
     // Room for the lines that come later: the dialog's height is fixed.
     for (QLabel* line : {amount, pace}) line->setMinimumHeight(line->fontMetrics().height());
-    cancel = new QPushButton(QString::fromUtf8(window_core::cancelCaption), this);
+    cancel = new QPushButton(QString::fromUtf8(texts::cancelCaption), this);
     cancel->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &RunProgressDialog::reject);
 
@@ -76,20 +76,20 @@ void RunProgressDialog::showRead(std::uint64_t bytesConsumed, std::uint64_t sour
         // A file still being opened or created: the bar only shows the
         // program is busy.
         bar->setRange(0, 0);
-        amount->setText(QString::fromStdString(window_core::waitingTextFor(waitsOn_.toStdString())));
+        amount->setText(QString::fromStdString(texts::waitingTextFor(waitsOn_.toStdString())));
         return;
     }
     bar->setRange(0, barSteps);
     // A file that grew while it was read counts as read in full.
     const std::uint64_t share = std::min<std::uint64_t>(bytesConsumed, sourceSize) * barSteps / sourceSize;
     bar->setValue(static_cast<int>(share));
-    amount->setText(QString::fromStdString(progress::readText(bytesConsumed, sourceSize)));
+    amount->setText(QString::fromStdString(texts::readText(bytesConsumed, sourceSize)));
 }
 
 void RunProgressDialog::reject() {
     if (stopAsked_) return;
     stopAsked_ = true;
-    text->setText(QString::fromUtf8(window_core::stoppingText));
+    text->setText(QString::fromUtf8(texts::stoppingText));
     cancel->setEnabled(false);
     emit stopRequested();
 }

@@ -10,7 +10,7 @@
 
 #include "window/application.h"
 #include "window/frm2.h"
-#include "progress_texts/progress_texts.h"
+#include "texts/progress_texts.h"
 #include "window/run_progress_dialog.h"
 
 namespace {
@@ -23,7 +23,7 @@ QPixmap longRunPicture(window::frm2& mainWindow) {
     constexpr std::uint64_t megabyte = 1 << 20;
     constexpr std::uint64_t size = 2458 * megabyte;
     constexpr std::uint64_t read = 900 * megabyte;
-    dialog.showRead(read, size, QString::fromStdString(progress::paceText(45.0 * megabyte, size - read)));
+    dialog.showRead(read, size, QString::fromStdString(texts::paceText(45.0 * megabyte, size - read)));
     dialog.show();
     QApplication::processEvents();
     const QPixmap windowPicture = mainWindow.grab();

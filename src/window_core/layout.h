@@ -2,12 +2,10 @@
 
 #include <array>
 
+#include "texts/window_texts.h"
 #include "window_core/twips.h"
 
 namespace window_core {
-
-// The application's title, borne by the window and every message box.
-inline constexpr char applicationTitle[] = "Удаление дублей";
 
 // A control's place in twips and the text it starts with (UTF-8).
 struct ControlLayout {
@@ -30,10 +28,10 @@ struct Frm2Layout {
 inline constexpr Frm2Layout frm2Layout{
     4725,
     2505,
-    {{{{1800, 240, 2412, 372}, "ddd.txt"}, {{1800, 840, 2412, 372}, "ddd_new.txt"}}},
-    {{{{120, 360, 1572, 252}, "Исходный файл :"}, {{120, 900, 1572, 252}, "Итоговый файл :"}}},
-    {{360, 1320, 4092, 252}, "Без вопросов затереть прошлый итоговый файл"},
-    {{1440, 1800, 1812, 372}, "УДАЛЕНИЕ"},
+    {{{{1800, 240, 2412, 372}, texts::sourceStart}, {{1800, 840, 2412, 372}, texts::resultStart}}},
+    {{{{120, 360, 1572, 252}, texts::sourceCaption}, {{120, 900, 1572, 252}, texts::resultCaption}}},
+    {{360, 1320, 4092, 252}, texts::overwriteCaption},
+    {{1440, 1800, 1812, 372}, texts::removeCaption},
 };
 
 // The controls that take the focus, in the order Tab moves it.

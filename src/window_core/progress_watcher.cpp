@@ -17,7 +17,7 @@ ProgressReading ProgressWatcher::reading(std::uint64_t bytesConsumed, std::uint6
     const std::optional<double> rate = pace_.bytesPerSecond();
     // A file that grew while it was read has nothing left.
     if (rate && sourceSize > 0)
-        shown.paceText = progress::paceText(*rate, sourceSize > bytesConsumed ? sourceSize - bytesConsumed : 0);
+        shown.paceText = texts::paceText(*rate, sourceSize > bytesConsumed ? sourceSize - bytesConsumed : 0);
     return shown;
 }
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "progress_texts/progress_texts.h"
+#include "texts/progress_texts.h"
 
 namespace window_core {
 
@@ -43,7 +43,7 @@ public:
 private:
     const LongRunTiming& timing_;
     Clock::time_point started_{};
-    progress::ReadingPace pace_;
+    texts::ReadingPace pace_;
 };
 
 }  // namespace window_core

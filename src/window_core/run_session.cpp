@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "window_core/dialog_texts.h"
+#include "texts/dialog_texts.h"
 #include "texts/failure_texts.h"
 
 namespace window_core {
@@ -34,7 +34,7 @@ bool RunSession::closeAsked() {
     closeWhenRunEnds_ = true;
     if (current == nullptr) return false;
     if (const std::string folder = current->waitsOn(); !folder.empty()) {
-        if (window_.confirm(closeWhileWaitingText(folder))) window_.endAtOnce();
+        if (window_.confirm(texts::closeWhileWaitingText(folder))) window_.endAtOnce();
         if (current == nullptr) return false;
     }
     current->requestStop();

@@ -72,7 +72,7 @@ frm2::frm2(HINSTANCE instance) {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     ::GetMonitorInfoW(primary, &monitor);
-    window_ = ::CreateWindowExW(windowExStyle, className, applicationTitle, windowStyle, monitor.rcWork.left,
+    window_ = ::CreateWindowExW(windowExStyle, className, applicationTitle().c_str(), windowStyle, monitor.rcWork.left,
                                 monitor.rcWork.top, 0, 0, nullptr, nullptr, instance, nullptr);
     if (window_ == nullptr) throw std::runtime_error("the window can't be made");
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

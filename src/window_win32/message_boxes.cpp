@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "window_win32/long_word_wrap.h"
+#include "texts/window_texts.h"
 
 namespace window_win32 {
 
@@ -61,8 +62,8 @@ LRESULT CALLBACK catchQuestion(int code, WPARAM wParam, LPARAM lParam) {
         const auto box = reinterpret_cast<HWND>(wParam);
         if (::GetDlgItem(box, IDYES) != nullptr && ::GetDlgItem(box, IDNO) != nullptr) {
             // With their letters, as Windows' own Yes and No have.
-            ::SetDlgItemTextW(box, IDYES, L"&Да");
-            ::SetDlgItemTextW(box, IDNO, L"&Нет");
+            ::SetDlgItemTextW(box, IDYES, widen(texts::yesCaption).c_str());
+            ::SetDlgItemTextW(box, IDNO, widen(texts::noCaption).c_str());
             ::SetWindowSubclass(box, escapeMeansNo, 1, 0);
             for (const int answer : {IDYES, IDNO}) ::SetWindowSubclass(::GetDlgItem(box, answer), lettersPress, 1, 0);
             // Only this box: whatever it opens is left alone.
@@ -100,12 +101,12 @@ std::wstring wrappedForBox(HWND owner, const std::wstring& text) {
 }  // namespace
 
 void showInfoBox(HWND owner, const std::wstring& text) {
-    ::MessageBoxW(owner, wrappedForBox(owner, text).c_str(), applicationTitle, MB_OK);
+    ::MessageBoxW(owner, wrappedForBox(owner, text).c_str(), applicationTitle().c_str(), MB_OK);
 }
 
 bool askYesNoBox(HWND owner, const std::wstring& text) {
     questionHook = ::SetWindowsHookExW(WH_CBT, catchQuestion, nullptr, ::GetCurrentThreadId());
-    const int answer = ::MessageBoxW(owner, wrappedForBox(owner, text).c_str(), applicationTitle,
+    const int answer = ::MessageBoxW(owner, wrappedForBox(owner, text).c_str(), applicationTitle().c_str(),
                                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1);
     if (questionHook != nullptr) {
         ::UnhookWindowsHookEx(questionHook);
@@ -115,7 +116,7 @@ bool askYesNoBox(HWND owner, const std::wstring& text) {
 }
 
 void showFailureBox(HWND owner, const std::wstring& text) {
-    ::MessageBoxW(owner, wrappedForBox(owner, text).c_str(), applicationTitle, MB_OK | MB_ICONERROR);
+    ::MessageBoxW(owner, wrappedForBox(owner, text).c_str(), applicationTitle().c_str(), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace window_win32

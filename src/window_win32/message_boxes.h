@@ -4,10 +4,13 @@
 
 #include <string>
 
+#include "texts/window_texts.h"
+#include "window_win32/text.h"
+
 namespace window_win32 {
 
 // The application's title, borne by the window and every message box.
-inline constexpr wchar_t applicationTitle[] = L"Удаление дублей";
+inline std::wstring applicationTitle() { return widen(texts::applicationTitle); }
 
 // A modal message box with the single button OK and no icon.
 void showInfoBox(HWND owner, const std::wstring& text);

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "window_core/dialog_texts.h"
+#include "texts/dialog_texts.h"
 #include "window_win32/text.h"
+#include "texts/window_texts.h"
 
 namespace window_win32 {
 
@@ -29,10 +30,13 @@ void openFileDialog(HWND field, removal::PathRole role, const window_core::FileD
     dialog.lpstrFile = chosen.data();
     dialog.nMaxFile = static_cast<DWORD>(chosen.size());
     dialog.lpstrInitialDir = folder.c_str();
-    const std::wstring title = widen(source ? window_core::chooseSourceTitle : window_core::chooseResultTitle);
+    const std::wstring title = widen(source ? texts::chooseSourceTitle : texts::chooseResultTitle);
     dialog.lpstrTitle = title.c_str();
     // Text files, or all files; a name that isn't .txt shows with all files.
-    dialog.lpstrFilter = L"Текстовые файлы (*.txt)\0*.txt\0Все файлы (*.*)\0*.*\0";
+    // Each filter's name and pattern, each ended by a null; the list by another.
+    const std::wstring filter = widen(texts::textFilesFilter) + std::wstring(L"\0*.txt\0", 7) +
+                                widen(texts::allFilesFilter) + std::wstring(L" (*.*)\0*.*\0\0", 12);
+    dialog.lpstrFilter = filter.c_str();
     dialog.nFilterIndex = start.textFilesFirst ? 1 : 2;
     // The working folder stays where it was: relative names are taken in it.
     // The result is not asked about here: the program asks, as ever.

@@ -5,6 +5,8 @@
 #include <shlwapi.h>
 
 #include "window_win32/path_chooser.h"
+#include "texts/window_texts.h"
+#include "window_win32/text.h"
 
 namespace window_win32 {
 
@@ -41,7 +43,7 @@ void showContextMenu(HWND field, const std::function<void()>& chooseFile, LPARAM
     ::AppendMenuW(menu, state(length > 0 && !(selectionStart == 0 && selectionEnd == length)), SelectAll,
                   L"Выделить &все");
     ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(menu, state(!readOnly), ChooseFile, (std::wstring(chooseFileEntry) + L"\tCtrl+O").c_str());
+    ::AppendMenuW(menu, state(!readOnly), ChooseFile, (widen(texts::chooseFileEntry) + L"\tCtrl+O").c_str());
 
     POINT at{static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
     if (where == -1) {  // from the keyboard: below the box's left end

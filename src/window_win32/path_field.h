@@ -14,6 +14,5 @@ namespace window_win32 {
 void installPathField(HWND field, const std::function<void()>& chooseFile);
 
 // The entry of the context menu.
-inline constexpr wchar_t chooseFileEntry[] = L"Выбрать файл…";
 
 }  // namespace window_win32

@@ -7,8 +7,8 @@
 
 #include "window_win32/message_boxes.h"
 #include "window_win32/message_pump.h"
-#include "progress_texts/progress_texts.h"
-#include "window_core/dialog_texts.h"
+#include "texts/progress_texts.h"
+#include "texts/dialog_texts.h"
 #include "window_win32/text.h"
 
 namespace window_win32 {
@@ -61,11 +61,11 @@ const DWORD dialogExStyle = WS_EX_DLGMODALFRAME;
 
 RunProgressDialog::RunProgressDialog(HWND owner, const std::wstring& sourceName, const std::string& waitsOn,
                                      std::function<void()> stopRequested)
-    : stopRequested_(std::move(stopRequested)), waitingText_(widen(window_core::waitingTextFor(waitsOn))) {
+    : stopRequested_(std::move(stopRequested)), waitingText_(widen(texts::waitingTextFor(waitsOn))) {
     const auto instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(owner, GWLP_HINSTANCE));
     registerClass(instance);
-    window_ = ::CreateWindowExW(dialogExStyle, className, applicationTitle, dialogStyle, 0, 0, 0, 0, owner, nullptr,
-                                instance, nullptr);
+    window_ = ::CreateWindowExW(dialogExStyle, className, applicationTitle().c_str(), dialogStyle, 0, 0, 0, 0, owner,
+                                nullptr, instance, nullptr);
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RunProgressDialog::windowProc));
 
@@ -73,18 +73,17 @@ RunProgressDialog::RunProgressDialog(HWND owner, const std::wstring& sourceName,
         return ::CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     };
-    text_ =
-        child(L"Static", (widen(window_core::runningBefore) + sourceName + widen(window_core::runningAfter)).c_str(),
-              SS_LEFT | SS_NOPREFIX, -1);
+    text_ = child(L"Static", (widen(texts::runningBefore) + sourceName + widen(texts::runningAfter)).c_str(),
+                  SS_LEFT | SS_NOPREFIX, -1);
     // Screen readers name the bar after the static text just before it.
-    const HWND barName = child(L"Static", widen(window_core::barName).c_str(), SS_LEFT | SS_NOPREFIX, -1);
+    const HWND barName = child(L"Static", widen(texts::barName).c_str(), SS_LEFT | SS_NOPREFIX, -1);
     ::ShowWindow(barName, SW_HIDE);
     bar_ = child(PROGRESS_CLASSW, L"", PBS_SMOOTH, -1);
     ::SendMessageW(bar_, PBM_SETRANGE32, 0, barSteps);
     percent_ = child(L"Static", L"", SS_RIGHT | SS_NOPREFIX, -1);
     amount_ = child(L"Static", L"", SS_LEFT | SS_NOPREFIX, -1);
     pace_ = child(L"Static", L"", SS_LEFT | SS_NOPREFIX, -1);
-    cancel_ = child(L"Button", widen(window_core::cancelCaption).c_str(), WS_TABSTOP | BS_DEFPUSHBUTTON, IDCANCEL);
+    cancel_ = child(L"Button", widen(texts::cancelCaption).c_str(), WS_TABSTOP | BS_DEFPUSHBUTTON, IDCANCEL);
 
     const unsigned dpi = ::GetDpiForWindow(owner);
     layOut(dpi);
@@ -137,7 +136,7 @@ void RunProgressDialog::showRead(std::uint64_t bytesConsumed, std::uint64_t sour
     }
     // A file that grew while it was read counts as read in full.
     const auto share = static_cast<int>(std::min(bytesConsumed, sourceSize) * barSteps / sourceSize);
-    setText(amount_, widen(progress::readText(bytesConsumed, sourceSize)));
+    setText(amount_, widen(texts::readText(bytesConsumed, sourceSize)));
     if (share == shownShare_) return;
     shownShare_ = share;
     ::SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(share), 0);
@@ -147,7 +146,7 @@ void RunProgressDialog::showRead(std::uint64_t bytesConsumed, std::uint64_t sour
 void RunProgressDialog::reject() {
     if (stopAsked_) return;
     stopAsked_ = true;
-    ::SetWindowTextW(text_, widen(window_core::stoppingText).c_str());
+    ::SetWindowTextW(text_, widen(texts::stoppingText).c_str());
     ::EnableWindow(cancel_, FALSE);
     stopRequested_();
 }

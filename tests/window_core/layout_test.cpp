@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Frm2LayoutTable, ClientAreaAndTitle) {
     EXPECT_EQ(frm2Layout.clientWidth, 4725);
     EXPECT_EQ(frm2Layout.clientHeight, 2505);
-    EXPECT_STREQ(window_core::applicationTitle, "Удаление дублей");
+    EXPECT_STREQ(texts::applicationTitle, "Удаление дублей");
 }
 
 // Each label ends before its text box, at every DPI: right-aligned, it

@@ -21,7 +21,7 @@
 #include "removal/system/system.h"
 #include "support/temp_folder.h"
 #include "texts/failure_texts.h"
-#include "window_core/dialog_texts.h"
+#include "texts/dialog_texts.h"
 
 namespace {
 
@@ -336,7 +336,7 @@ TEST_P(PresenterHungStep, EndsTheRunOnceTheStepReturns) {
               0);
     std::vector<std::string> messages = port.messages();
     if (c.step == 3) messages.erase(messages.begin());
-    const std::string question = "ask: " + window_core::closeWhileWaitingText(waitsOn);
+    const std::string question = "ask: " + texts::closeWhileWaitingText(waitsOn);
     if (c.action == HungAction::Cancel) {
         EXPECT_EQ(messages, std::vector<std::string>{nothingWritten()});
     } else {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace window_core {
+namespace texts {
 
 // The texts of the windows' own dialogs (UTF-8), the same in both toolkits.
 
@@ -34,4 +34,4 @@ inline std::string closeWhileWaitingText(const std::string& folder) {
            "» не отвечает. Закрыть программу, не дожидаясь её? Исходный и итоговый файлы останутся как были.";
 }
 
-}  // namespace window_core
+}  // namespace texts

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace progress {
+namespace texts {
 
 // The progress dialog's texts, the same in every window: UTF-8, plain C++.
 
@@ -46,4 +46,4 @@ private:
     std::deque<Sample> recent_;
 };
 
-}  // namespace progress
+}  // namespace texts

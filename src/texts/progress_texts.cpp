@@ -1,11 +1,11 @@
-#include "progress_texts/progress_texts.h"
+#include "texts/progress_texts.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
 
-namespace progress {
+namespace texts {
 
 namespace {
 
@@ -93,4 +93,4 @@ std::optional<double> ReadingPace::bytesPerSecond() const {
     return static_cast<double>(last.bytes - from.bytes) / span.count();
 }
 
-}  // namespace progress
+}  // namespace texts
