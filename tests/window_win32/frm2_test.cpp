@@ -537,7 +537,9 @@ void CALLBACK stepHungScript(HWND, UINT, UINT_PTR, DWORD) {
     }
 }
 
-class HungFileStep : public Frm2, public ::testing::WithParamInterface<HungStepCase> {
+// The FUSE folder of hanging_folder.sh: its files' stat() and open() hang
+// once "armed" is in its control folder, until "released" is.
+class OnTheHangingFolder : public Frm2 {
 protected:
     void SetUp() override {
         Frm2::SetUp();
@@ -548,6 +550,27 @@ protected:
             GTEST_SKIP() << "needs the hanging folder of tests/window_win32/hanging_folder.sh";
         mounted_ = windowsName(folder);
         control_ = windowsName(control) + L"\\";
+    }
+
+    void TearDown() override {
+        if (control_.empty()) return;
+        // Whatever still hangs is let go, then the folder answers again.
+        writeFile(control_ + L"released", "");
+        if (exists(control_ + L"hung")) {
+            for (int tries = 0; tries < 600 && !exists(control_ + L"let go"); ++tries) ::Sleep(100);
+        }
+        for (const wchar_t* note : {L"armed", L"released", L"hung", L"let go"})
+            ::DeleteFileW((control_ + note).c_str());
+    }
+
+    std::wstring mounted_, control_;
+};
+
+class HungFileStep : public OnTheHangingFolder, public ::testing::WithParamInterface<HungStepCase> {
+protected:
+    void SetUp() override {
+        OnTheHangingFolder::SetUp();
+        if (IsSkipped()) return;
         wchar_t temporary[MAX_PATH]{};
         ::GetTempPathW(MAX_PATH, temporary);
         plain_ = std::wstring(temporary) + L"hung-step-" + std::to_wstring(::GetCurrentProcessId());
@@ -566,13 +589,7 @@ protected:
 
     void TearDown() override {
         if (control_.empty()) return;
-        // Whatever still hangs is let go, then the folder answers again.
-        writeFile(control_ + L"released", "");
-        if (exists(control_ + L"hung")) {
-            for (int tries = 0; tries < 600 && !exists(control_ + L"let go"); ++tries) ::Sleep(100);
-        }
-        for (const wchar_t* note : {L"armed", L"released", L"hung", L"let go"})
-            ::DeleteFileW((control_ + note).c_str());
+        OnTheHangingFolder::TearDown();
         ::DeleteFileW((plain_ + L"\\ddd.txt").c_str());
         ::DeleteFileW((plain_ + L"\\ddd_new.txt").c_str());
         ::RemoveDirectoryW(plain_.c_str());
@@ -618,7 +635,7 @@ protected:
                L"» не отвечает. Закрыть программу, не дожидаясь её? Исходный и итоговый файлы останутся как были.";
     }
 
-    std::wstring mounted_, control_, plain_, source_, result_;
+    std::wstring plain_, source_, result_;
     window_core::LongRunTiming timing_;
 };
 
@@ -670,30 +687,13 @@ INSTANTIATE_TEST_SUITE_P(Steps, HungFileStep,
 // hanging_folder.sh, whose files' stat() and open() hang once "armed" is
 // there. The look at the typed file hangs in Windows' own call; the dialog
 // comes all the same, in the working folder.
-class HungShareChooser : public Frm2 {
+class HungShareChooser : public OnTheHangingFolder {
 protected:
     void SetUp() override {
-        Frm2::SetUp();
+        OnTheHangingFolder::SetUp();
         if (IsSkipped()) return;
-        const char* folder = std::getenv("DUPLICATES_HANGING_FOLDER");
-        const char* control = std::getenv("DUPLICATES_HANGING_CONTROL");
-        if (folder == nullptr || control == nullptr)
-            GTEST_SKIP() << "needs the hanging folder of tests/window_win32/hanging_folder.sh";
-        mounted_ = windowsName(folder);
-        control_ = windowsName(control) + L"\\";
         writeFile(control_ + L"armed", "");
     }
-    void TearDown() override {
-        if (control_.empty()) return;
-        writeFile(control_ + L"released", "");
-        if (exists(control_ + L"hung")) {
-            for (int tries = 0; tries < 600 && !exists(control_ + L"let go"); ++tries) ::Sleep(100);
-        }
-        for (const wchar_t* note : {L"armed", L"released", L"hung", L"let go"})
-            ::DeleteFileW((control_ + note).c_str());
-    }
-
-    std::wstring mounted_, control_;
 };
 
 TEST_F(HungShareChooser, CtrlOOpensTheDialogWhileTheShareHangs) {
