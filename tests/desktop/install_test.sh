@@ -15,7 +15,8 @@ for file in bin/udalenie-dubley \
             share/icons/hicolor/128x128/apps/$app_id.png \
             share/doc/udalenie-dubley/copyright \
             share/doc/udalenie-dubley/changelog.Debian.gz \
-            share/man/man1/udalenie-dubley.1.gz; do
+            share/man/man1/udalenie-dubley.1.gz \
+            share/man/ru/man1/udalenie-dubley.1.gz; do
   [ -f "$prefix/$file" ] || { echo "FAIL: $file is not installed" >&2; exit 1; }
 done
 # The icons drawn for small sizes, each as large as its folder says.
@@ -35,4 +36,24 @@ grep -qx 'License: MIT' "$prefix/share/doc/udalenie-dubley/copyright" ||
 status=0
 (cd "$prefix" && QT_QPA_PLATFORM=offscreen timeout 3 "$prefix/bin/udalenie-dubley") || status=$?
 [ "$status" -eq 124 ] || { echo "FAIL: the installed program ended with status $status" >&2; exit 1; }
-echo "PASS: installed and running"
+
+# Started from the menu, the program looks for its files in the home folder,
+# whatever folder the launcher itself works in ("/" for many): launched as a
+# desktop launches an entry, the program's working folder is the home folder.
+home=$(mktemp -d)
+trap 'rm -rf "$prefix" "$home"' EXIT
+(cd / && HOME=$home PATH="$prefix/bin:$PATH" QT_QPA_PLATFORM=offscreen \
+   gio launch "$prefix/share/applications/$app_id.desktop")
+program_pid=
+for _ in $(seq 1 600); do
+  for pid in $(pgrep -x udalenie-dubley || true); do
+    [ "$(readlink "/proc/$pid/exe")" = "$prefix/bin/udalenie-dubley" ] && program_pid=$pid
+  done
+  [ -n "$program_pid" ] && break
+  sleep 0.1
+done
+[ -n "$program_pid" ] || { echo "FAIL: the menu entry started no program" >&2; exit 1; }
+folder=$(readlink "/proc/$program_pid/cwd")
+kill "$program_pid"
+[ "$folder" = "$home" ] || { echo "FAIL: started from the menu, the program works in $folder, not the home folder" >&2; exit 1; }
+echo "PASS: installed and running, from the menu in the home folder"

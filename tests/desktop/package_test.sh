@@ -20,7 +20,8 @@ for file in ./usr/bin/udalenie-dubley \
             ./usr/share/icons/hicolor/48x48/apps/$app_id.png \
             ./usr/share/doc/udalenie-dubley/copyright \
             ./usr/share/doc/udalenie-dubley/changelog.Debian.gz \
-            ./usr/share/man/man1/udalenie-dubley.1.gz; do
+            ./usr/share/man/man1/udalenie-dubley.1.gz \
+            ./usr/share/man/ru/man1/udalenie-dubley.1.gz; do
   grep -q " $file\$" <<<"$listing" || { echo "FAIL: $file is not in the package" >&2; exit 1; }
 done
 depends=$(dpkg-deb -f "$package" Depends)

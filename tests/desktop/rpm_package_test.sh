@@ -29,6 +29,7 @@ expected=$(printf '%s\n' /usr/bin/udalenie-dubley \
                          /usr/share/doc/udalenie-dubley/copyright \
                          /usr/share/doc/udalenie-dubley/changelog.Debian.gz \
                          /usr/share/man/man1/udalenie-dubley.1.gz \
+                         /usr/share/man/ru/man1/udalenie-dubley.1.gz \
                          /usr/share/metainfo/$app_id.metainfo.xml | sort)
 owned=$(rpm -qlp "$package" | sort)
 [ "$owned" = "$expected" ] || fail "the package owns: $owned"
