@@ -20,6 +20,14 @@ inline constexpr char resultStart[] = "ddd_new.txt";
 
 // The path fields' context menu entry, and Ctrl+O.
 inline constexpr char chooseFileEntry[] = "Выбрать файл…";
+// The rest of that menu where the toolkit doesn't make it (Win32): a text
+// box's own entries, as the system names them.
+inline constexpr char undoEntry[] = "&Отменить";
+inline constexpr char cutEntry[] = "Вы&резать";
+inline constexpr char copyEntry[] = "&Копировать";
+inline constexpr char pasteEntry[] = "Вст&авить";
+inline constexpr char deleteEntry[] = "&Удалить";
+inline constexpr char selectAllEntry[] = "Выделить &все";
 
 // The question's buttons.
 inline constexpr char yesCaption[] = "&Да";

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "texts/start_texts.h"
+
 namespace window {
 
 namespace {
@@ -64,25 +66,25 @@ QString variable(const char* name) { return qEnvironmentVariable(name); }
 
 bool isWayland(const QString& platform) { return platform.startsWith(QLatin1String("wayland")); }
 
+QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
 QString reasonForMissing(const QString& platform) {
-    if (isWayland(platform))
-        return QString::fromUtf8("нет модуля Qt для Wayland (установите пакет qt6-wayland)");
-    if (platform == QLatin1String("xcb"))
-        return QString::fromUtf8("нет модуля Qt для X11 (установите пакет libqt6gui6)");
-    return QString::fromUtf8("нет модуля Qt «%1»").arg(platform);
+    if (isWayland(platform)) return QString::fromUtf8(texts::noWaylandPlugin);
+    if (platform == QLatin1String("xcb")) return QString::fromUtf8(texts::noX11Plugin);
+    return text(texts::noPlugin(platform.toStdString()));
 }
 
 QString reasonForFailed(const QString& platform, const DisplayEnvironment& environment) {
     if (platform == QLatin1String("xcb")) {
-        if (environment.x11Display.isEmpty()) return QString::fromUtf8("нет дисплея X11 (не задан DISPLAY)");
-        return QString::fromUtf8("дисплей X11 «%1» не открывается").arg(environment.x11Display);
+        if (environment.x11Display.isEmpty()) return QString::fromUtf8(texts::noX11Display);
+        return text(texts::x11DisplayNotOpening(environment.x11Display.toStdString()));
     }
     if (isWayland(platform)) {
         const QString name =
             environment.waylandDisplay.isEmpty() ? QStringLiteral("wayland-0") : environment.waylandDisplay;
-        return QString::fromUtf8("дисплей Wayland «%1» не открывается").arg(name);
+        return text(texts::waylandDisplayNotOpening(name.toStdString()));
     }
-    return QString::fromUtf8("модуль Qt «%1» не открывает дисплей").arg(platform);
+    return text(texts::pluginOpensNoDisplay(platform.toStdString()));
 }
 
 }  // namespace
@@ -115,11 +117,10 @@ QString displayFailureLine(const PlatformAttempts& attempts, const DisplayEnviro
     }
     if (reasons.isEmpty()) {
         reasons << (environment.requested.isEmpty()
-                        ? QString::fromUtf8("ни один дисплей не открывается")
-                        : QString::fromUtf8("платформа Qt «%1» (QT_QPA_PLATFORM) не открывается")
-                              .arg(environment.requested));
+                        ? QString::fromUtf8(texts::noDisplayOpens)
+                        : text(texts::requestedPlatformNotOpening(environment.requested.toStdString())));
     }
-    return QString::fromUtf8("Удаление дублей: окно показать негде: %1.").arg(reasons.join(QStringLiteral("; ")));
+    return text(texts::nowhereToShowLine(reasons.join(QStringLiteral("; ")).toStdString()));
 }
 
 DisplayStartGuard::DisplayStartGuard() {

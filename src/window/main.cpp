@@ -10,6 +10,7 @@
 #include "window/application.h"
 #include "window/display_start.h"
 #include "window/frm2.h"
+#include "texts/start_texts.h"
 
 int main(int argc, char* argv[]) {
     // Started with a standard stream closed (some launchers do), a file
@@ -19,8 +20,7 @@ int main(int argc, char* argv[]) {
         if (::fcntl(stream, F_GETFD) < 0) (void)::open("/dev/null", O_RDWR);
     }
     if (!window::displayAvailable()) {
-        std::fputs("Удаление дублей: нет дисплея (не задан DISPLAY или WAYLAND_DISPLAY), окно показать негде.\n",
-                   stderr);
+        std::fprintf(stderr, "%s\n", texts::noDisplayLine);
         return window::noDisplayStatus;
     }
     // A file-size limit then fails the write with an error the user is told

@@ -33,15 +33,17 @@ void showContextMenu(HWND field, const std::function<void()>& chooseFile, LPARAM
     const auto state = [](bool enabled) { return static_cast<UINT>(MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED)); };
 
     const HMENU menu = ::CreatePopupMenu();
-    ::AppendMenuW(menu, state(::SendMessageW(field, EM_CANUNDO, 0, 0) != 0 && !readOnly), Undo, L"&Отменить");
+    ::AppendMenuW(menu, state(::SendMessageW(field, EM_CANUNDO, 0, 0) != 0 && !readOnly), Undo,
+                  widen(texts::undoEntry).c_str());
     ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(menu, state(selection && !readOnly), Cut, L"Вы&резать");
-    ::AppendMenuW(menu, state(selection), Copy, L"&Копировать");
-    ::AppendMenuW(menu, state(::IsClipboardFormatAvailable(CF_UNICODETEXT) && !readOnly), Paste, L"Вст&авить");
-    ::AppendMenuW(menu, state(selection && !readOnly), Delete, L"&Удалить");
+    ::AppendMenuW(menu, state(selection && !readOnly), Cut, widen(texts::cutEntry).c_str());
+    ::AppendMenuW(menu, state(selection), Copy, widen(texts::copyEntry).c_str());
+    ::AppendMenuW(menu, state(::IsClipboardFormatAvailable(CF_UNICODETEXT) && !readOnly), Paste,
+                  widen(texts::pasteEntry).c_str());
+    ::AppendMenuW(menu, state(selection && !readOnly), Delete, widen(texts::deleteEntry).c_str());
     ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(menu, state(length > 0 && !(selectionStart == 0 && selectionEnd == length)), SelectAll,
-                  L"Выделить &все");
+                  widen(texts::selectAllEntry).c_str());
     ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(menu, state(!readOnly), ChooseFile, (widen(texts::chooseFileEntry) + L"\tCtrl+O").c_str());
 

@@ -1,4 +1,6 @@
-// The dialogs' texts, character for character, as both windows show them.
+// The progress dialog's running text, made of two halves around the source's
+// name. The dialogs' fixed texts are read where the windows show them (the
+// long-run and progress tests, the Wine end-to-end test).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,25 +8,6 @@
 #include "texts/dialog_texts.h"
 
 namespace {
-
-struct TextCase {
-    const char* name;
-    const char* text;
-    std::string expected;
-};
-
-class DialogTexts : public testing::TestWithParam<TextCase> {};
-
-TEST_P(DialogTexts, AreTheProgramsOwn) { EXPECT_EQ(GetParam().text, GetParam().expected); }
-
-INSTANTIATE_TEST_SUITE_P(Texts, DialogTexts,
-                         testing::Values(TextCase{"ChooseSource", texts::chooseSourceTitle, "Выбрать исходный файл"},
-                                         TextCase{"ChooseResult", texts::chooseResultTitle, "Выбрать итоговый файл"},
-                                         TextCase{"Stopping", texts::stoppingText, "Удаление прерывается…"},
-                                         TextCase{"Waiting", texts::waitingText, "Ожидание ответа файловой системы…"},
-                                         TextCase{"BarName", texts::barName, "Прочитано из исходного файла"},
-                                         TextCase{"Cancel", texts::cancelCaption, "Отмена"}),
-                         [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 TEST(DialogTexts, RunningTextNamesTheSourceInQuotes) {
     EXPECT_EQ(std::string(texts::runningBefore) + "ddd.txt" + texts::runningAfter,

@@ -46,7 +46,7 @@ registered || fail "no entry in Apps & features"
 # A window titled $1 appears (the installer's own run, shown).
 wait_for_title() {
   for _ in $(seq "$x_wait_tenths"); do
-    xdotool search --onlyvisible --name "^$1 ?\$" >/dev/null 2>&1 && return 0
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && return 0
     sleep 0.1
   done
   fail "no window titled \"$1\"; titles: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | sort -u | tr '\n' '|')"
@@ -55,7 +55,7 @@ wait_for_title() {
 # so there is no process of ours to end).
 cancel_titled() {
   for attempt in $(seq "$x_wait_tenths"); do
-    shown=$(xdotool search --onlyvisible --name "^$1 ?\$" 2>/dev/null | head -n 1 || true)
+    shown=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
     [ -z "$shown" ] && return 0
     if [ $((attempt % 20)) -eq 1 ]; then
       timeout 2 xdotool windowfocus --sync "$shown" key Escape 2>/dev/null || true
@@ -64,8 +64,8 @@ cancel_titled() {
   done
   fail "the window \"$1\" stayed open"
 }
-# Shown, the pages' titles name the program once, in quotes (NSIS adds a
-# space after a caption).
+# Shown, the pages' titles name the program once, in quotes, and end there
+# (the pages' own captions would add a space).
 wine "$installer" &
 shown_pid=$!
 wait_for_title "Установка программы «Удаление дублей»"
