@@ -26,21 +26,42 @@ InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 !include "LogicLib.nsh"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
-!define MUI_DIRECTORYPAGE_TEXT_TOP "Программа «${NAME}» будет установлена в эту папку. Чтобы выбрать другую, нажмите $\"Обзор...$\"."
+; Every text of our own quotes with «», as the program does; where the
+; language file would say "идет" or quote with plain marks, the page's text
+; is given here instead. Each page shows the caption alone: the pages would
+; add a space to it.
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW showInstallCaption
+!define MUI_DIRECTORYPAGE_TEXT_TOP "Программа «${NAME}» будет установлена в эту папку. Чтобы выбрать другую, нажмите «Обзор»."
 !insertmacro MUI_PAGE_DIRECTORY
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW showInstallCaption
+!define MUI_PAGE_HEADER_TEXT "Копирование файлов"
+!define MUI_PAGE_HEADER_SUBTEXT "Подождите, идёт копирование файлов программы «${NAME}»…"
 !insertmacro MUI_PAGE_INSTFILES
 ; The last page can start the program, in the folder its menu entry starts it in.
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW showInstallCaption
 !define MUI_FINISHPAGE_TITLE "Программа «${NAME}» установлена"
-!define MUI_FINISHPAGE_TEXT "Она есть в меню $\"Пуск$\". Нажмите $\"Готово$\", чтобы закрыть установку."
+!define MUI_FINISHPAGE_TEXT "Она есть в меню «Пуск». Нажмите «Готово», чтобы закрыть установку."
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Запустить программу «${NAME}»"
 !define MUI_FINISHPAGE_RUN_FUNCTION startProgram
 !insertmacro MUI_PAGE_FINISH
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.showUninstallCaption
 !define MUI_PAGE_HEADER_TEXT "Удаление программы"
 !define MUI_PAGE_HEADER_SUBTEXT "Программа «${NAME}» будет удалена с этого компьютера."
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "Нажмите «Удалить», чтобы удалить программу «${NAME}» из папки:"
 !insertmacro MUI_UNPAGE_CONFIRM
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.showUninstallCaption
+!define MUI_PAGE_HEADER_TEXT "Удаление файлов"
+!define MUI_PAGE_HEADER_SUBTEXT "Подождите, идёт удаление файлов программы «${NAME}»…"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Russian"
+
+Function showInstallCaption
+  SendMessage $HWNDPARENT ${WM_SETTEXT} 0 "STR:Установка программы «${NAME}»"
+FunctionEnd
+Function un.showUninstallCaption
+  SendMessage $HWNDPARENT ${WM_SETTEXT} 0 "STR:Удаление программы «${NAME}»"
+FunctionEnd
 
 Function startProgram
   SetOutPath "$DOCUMENTS"
@@ -58,7 +79,7 @@ Function ${un}closeRunningProgram
     Return
   ${EndIf}
   ${IfNot} ${Silent}
-    MessageBox MB_OKCANCEL|MB_ICONQUESTION "Программа «${NAME}» запущена. Закрыть её и продолжить?" /SD IDOK IDOK +2
+    MessageBox MB_YESNO|MB_ICONQUESTION "Программа «${NAME}» запущена. Закрыть её и продолжить?" /SD IDYES IDYES +2
     Quit
   ${EndIf}
   StrCpy $1 0
@@ -73,7 +94,7 @@ Function ${un}closeRunningProgram
     Sleep 100
     IntOp $1 $1 + 1
     ${If} $1 >= 100
-      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Программа «${NAME}» ещё работает. Закройте её и нажмите $\"Повтор$\"." /SD IDCANCEL IDRETRY +2
+      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Программа «${NAME}» ещё работает. Закройте её и нажмите «Повторить»." /SD IDCANCEL IDRETRY +2
       Quit
       StrCpy $1 0
     ${EndIf}
