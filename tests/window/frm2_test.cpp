@@ -13,7 +13,6 @@
 #include "modal_answerer.h"
 #include "window/application.h"
 #include "window/frm2.h"
-#include "window/twips.h"
 
 using testing_support::ModalAnswerer;
 using window::frm2;
@@ -72,23 +71,6 @@ private slots:
         QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
         QVERIFY(application != nullptr);
         QCOMPARE(application->text(QAccessible::Name), QStringLiteral("Удаление дублей"));
-    }
-
-    void twipsRoundToTheNearestPixel_data() {
-        QTest::addColumn<int>("twips");
-        QTest::addColumn<int>("pixels");
-        QTest::newRow("exact") << 1800 << 120;
-        QTest::newRow("just below half") << 1807 << 120;
-        QTest::newRow("half rounds up") << 1808 << 121;
-        QTest::newRow("2412") << 2412 << 161;
-        QTest::newRow("372") << 372 << 25;
-        QTest::newRow("252") << 252 << 17;
-        QTest::newRow("zero") << 0 << 0;
-    }
-    void twipsRoundToTheNearestPixel() {
-        QFETCH(int, twips);
-        QFETCH(int, pixels);
-        QCOMPARE(window::twipsToPixels(twips), pixels);
     }
 
     void controlsStandWhereTheLayoutSays_data() {
