@@ -50,9 +50,12 @@ Function .onInit
       Quit
     ${EndIf}
     StrCpy $allUsers 1
-    ; /D= sets the folder before this runs; without it, Program Files (the
-    ; user's folder compared while the names are still the user's).
+    ; /D= sets the folder before this runs; without it, Program Files, also
+    ; where this user has an install of their own (the user's folders
+    ; compared while the names are still the user's).
+    ReadRegStr $2 HKCU "${UNINSTALL_KEY}" "InstallLocation"
     ${If} $INSTDIR == "$LOCALAPPDATA\Programs\udalenie-dubley"
+    ${OrIf} $INSTDIR == $2
       StrCpy $INSTDIR "$PROGRAMFILES64\udalenie-dubley"
     ${EndIf}
     SetShellVarContext all
