@@ -1,6 +1,10 @@
 ; The installer: for the current user, without administrator rights; a
 ; Start-menu entry and an entry in "Apps & features" with an uninstaller.
-; makensis gets VERSION, PROGRAM, README, ICON and OUTFILE with -D.
+; For every user of the machine with /ALLUSERS (an administrator's run: into
+; Program Files, the menu entry and the uninstall entry for all). /S runs it
+; silently, /D=folder names its folder.
+; makensis gets VERSION, PROGRAM, README, ICON and OUTFILE with -D, and
+; SIGN, the script that signs the installer and its uninstaller.
 ; A 64-bit installer for the 64-bit program: it runs wherever the program does.
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -24,6 +28,47 @@ InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
+!include "FileFunc.nsh"
+
+!ifdef SIGN
+!finalize 'bash "${SIGN}" "%1"' = 0
+!uninstfinalize 'bash "${SIGN}" "%1"' = 0
+!endif
+
+; For every user: the machine's folders and registry (SHCTX follows).
+Var allUsers
+Function .onInit
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/ALLUSERS" $1
+  ${IfNot} ${Errors}
+    UserInfo::GetAccountType
+    Pop $1
+    ${If} $1 != "Admin"
+      MessageBox MB_ICONSTOP "Установить программу «${NAME}» для всех пользователей может только администратор." /SD IDOK
+      SetErrorLevel 740
+      Quit
+    ${EndIf}
+    StrCpy $allUsers 1
+    ; /D= sets the folder before this runs; without it, Program Files, also
+    ; where this user has an install of their own (the user's folders
+    ; compared while the names are still the user's).
+    ReadRegStr $2 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $INSTDIR == "$LOCALAPPDATA\Programs\udalenie-dubley"
+    ${OrIf} $INSTDIR == $2
+      StrCpy $INSTDIR "$PROGRAMFILES64\udalenie-dubley"
+    ${EndIf}
+    SetShellVarContext all
+  ${EndIf}
+FunctionEnd
+
+; The uninstaller of an install for every user knows it by the machine's entry.
+Function un.onInit
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 == $INSTDIR
+    SetShellVarContext all
+  ${EndIf}
+FunctionEnd
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 ; Every text of our own quotes with «», as the program does; where the
@@ -64,6 +109,7 @@ Function un.showUninstallCaption
 FunctionEnd
 
 Function startProgram
+  SetShellVarContext current
   SetOutPath "$DOCUMENTS"
   Exec '"$INSTDIR\udalenie-dubley.exe"'
 FunctionEnd
@@ -121,19 +167,24 @@ Section
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   ; The program looks for ddd.txt in the folder it starts in: from the
-  ; menu, the user's documents.
-  SetOutPath "$DOCUMENTS"
+  ; menu, the documents of whoever starts it (for every user, a folder the
+  ; shell finds at the start, not the installing user's).
+  ${If} $allUsers == 1
+    StrCpy $OUTDIR "%USERPROFILE%\Documents"
+  ${Else}
+    SetOutPath "$DOCUMENTS"
+  ${EndIf}
   CreateShortCut "${SHORTCUT}" "$INSTDIR\udalenie-dubley.exe" "" "$INSTDIR\udalenie-dubley.exe" 0
 
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${NAME}"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\udalenie-dubley.exe"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "The Udalenie Dubley developers"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
-  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
-  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${NAME}"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\udalenie-dubley.exe"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "The Udalenie Dubley developers"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
 Section "Uninstall"
@@ -144,5 +195,5 @@ Section "Uninstall"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
-  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  DeleteRegKey SHCTX "${UNINSTALL_KEY}"
 SectionEnd

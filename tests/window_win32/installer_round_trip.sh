@@ -2,7 +2,8 @@
 # The installer under Wine, silently (/S): the program, its read-me, its
 # Start-menu entry and its entry in "Apps & features" appear for the current
 # user; the uninstaller (/S) takes every one of them away again, closing the
-# program first where it runs. Shown, the installer's and the uninstaller's
+# program first where it runs. The same for all users (/ALLUSERS), into
+# Program Files or the folder /D= names. Shown, the installer's and the uninstaller's
 # windows bear Russian titles that read right (in an X session, Xvfb).
 # Usage: installer_round_trip.sh udalenie-dubley-…-setup.exe   (WINEPREFIX:
 # a prefix to use; without one the script makes its own and removes it.)
@@ -12,14 +13,16 @@ work=$(mktemp -d)
 x_wait_tenths=600  # Wine's first start in a new prefix is slow
 source "$(dirname "$0")/../window/x11_session.sh"
 shown_pid=
+own_prefix=false
 cleanup() {
   [ -n "$shown_pid" ] && kill "$shown_pid" 2>/dev/null || true
   stop_x_session
+  if $own_prefix; then wineserver -k 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-[ -n "${WINEPREFIX:-}" ] || export WINEPREFIX="$work/prefix"
+[ -n "${WINEPREFIX:-}" ] || { export WINEPREFIX="$work/prefix"; own_prefix=true; }
 
 # Before Wine's first program: its desktop takes the display it starts with.
 start_x_server "$work/display"
@@ -41,6 +44,9 @@ wine "$installer" /S
 cmp -s "$programs/udalenie-dubley.exe" "$(dirname "$installer")/../src/window_win32/udalenie-dubley.exe" ||
   fail "the installed program is not the one built"
 [ -f "$shortcut" ] || fail "no Start-menu entry at $shortcut"
+started_in=$(python3 "$(dirname "$0")/shortcut_folder.py" "$shortcut")
+[ "$(unix_path "$started_in")" = "$(folder_of USERPROFILE)/Documents" ] ||
+  fail "the menu entry starts the program in $started_in, not the user's documents"
 registered || fail "no entry in Apps & features"
 
 # A window titled $1 appears (the installer's own run, shown).
@@ -96,4 +102,34 @@ done
 for _ in $(seq "$x_wait_tenths"); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
 ! kill -0 "$program_pid" 2>/dev/null || fail "the program still runs after the uninstaller"
 program_pid=
-echo "PASS: installed and uninstalled silently under Wine"
+
+# For every user of the machine (/ALLUSERS, silently): into Program Files,
+# the menu entry and the uninstall entry the machine's, the entry starting
+# the program in the documents of whoever starts it; /S /D= names the folder.
+machine_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\org.wpdedup.udalenie_dubley'
+machine_registered() { wine reg query "$machine_key" /v DisplayName >/dev/null 2>&1; }
+machine_shortcut="$(folder_of ProgramData)/Microsoft/Windows/Start Menu/Programs/Удаление дублей.lnk"
+for place in "" 'C:\Инструменты\udalenie-dubley'; do
+  if [ -z "$place" ]; then
+    wine "$installer" /S /ALLUSERS
+    installed=$(folder_of ProgramW6432)/udalenie-dubley
+  else
+    wine "$installer" /S /ALLUSERS "/D=$place"
+    installed=$(unix_path "$place")
+  fi
+  [ -f "$installed/udalenie-dubley.exe" ] || fail "no program in $installed"
+  [ -f "$machine_shortcut" ] || fail "no Start-menu entry for all users at $machine_shortcut"
+  [ "$(python3 "$(dirname "$0")/shortcut_folder.py" "$machine_shortcut")" = '%USERPROFILE%\Documents' ] ||
+    fail "the menu entry for all users starts the program in $(python3 "$(dirname "$0")/shortcut_folder.py" "$machine_shortcut")"
+  machine_registered || fail "no entry in Apps & features for all users"
+  ! registered || fail "an install for all users made the current user's entry"
+  wine "$installed/uninstall.exe" /S
+  for _ in $(seq 600); do
+    [ ! -e "$installed" ] && [ ! -e "$machine_shortcut" ] && ! machine_registered && break
+    sleep 0.1
+  done
+  [ ! -e "$installed" ] || fail "$installed is still there: $(ls "$installed")"
+  [ ! -e "$machine_shortcut" ] || fail "the menu entry for all users is still there"
+  ! machine_registered || fail "the entry in Apps & features for all users is still there"
+done
+echo "PASS: installed and uninstalled silently under Wine, for the user and for all users"
