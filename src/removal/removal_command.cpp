@@ -18,12 +18,12 @@ namespace {
 void refuseForeignResult(const std::filesystem::path& path) {
     system::Place place;
     system::RefusedLink refused;
-    if (system::openPlace(path, place, refused)) {
+    if (system::current().openPlace(path, place, refused)) {
         if (!refused.link.empty()) throw resultThroughForeignLink(path, refused.link, refused.owner);
         return;
     }
     std::string owner;
-    if (!place.name.empty() && !system::foreignOwnerAt(place, owner) && !owner.empty())
+    if (!place.name.empty() && !system::current().foreignOwnerAt(place, owner) && !owner.empty())
         throw resultForeignFile(path, place.path(), owner);
 }
 

@@ -16,6 +16,7 @@
 
 #include "failing_allocations.h"
 #include "fault_plan.h"
+#include "faulty_system.h"
 #include "removal/removal_command.h"
 #include "removal/run_failure.h"
 #include "texts/failure_texts.h"
@@ -120,6 +121,7 @@ struct RunEnd {
 class FaultRuns : public ::testing::TestWithParam<StartingState> {
 protected:
     void SetUp() override {
+        faulty.emplace(removal_tests::faultySystem());
         source = folder / "ddd.txt";
         result = folder / "ddd_new.txt";
         secondName = folder / "second_name.txt";
@@ -138,6 +140,7 @@ protected:
 
     void TearDown() override {
         faultPlan().reset();
+        faulty.reset();
 #ifndef _WIN32
         if (previousTemporary) {
             ::setenv("TMPDIR", previousTemporary->c_str(), 1);
@@ -283,6 +286,9 @@ protected:
         bool andAfter;
     };
     std::optional<MemoryFault> memoryFault;  // where memory runs out during run()
+
+    // The runs' seam for the case's length: the platform's, wrapped by the fault plan.
+    std::optional<removal::system::UsingSystem> faulty;
 
     TempFolder folder;
     std::filesystem::path temporary = folder / "tmp";

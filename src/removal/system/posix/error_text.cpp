@@ -6,7 +6,7 @@
 
 #include "removal/system/posix/retry.h"
 #include "removal/system/posix/russian_error_text.h"
-#include "removal/system/system.h"
+#include "removal/system/platform_calls.h"
 
 namespace removal::system {
 

@@ -3,7 +3,7 @@
 
 #include "removal/system/windows/windows_file.h"
 
-#include "removal/system/system.h"
+#include "removal/system/platform_calls.h"
 
 namespace removal::system {
 
