@@ -54,7 +54,7 @@ std::string folderShownFor(const std::filesystem::path& path) {
 
 }  // namespace
 
-void runRemoval(RemovalView& view) {
+void runRemoval(RemovalView& view, const FilterSettings& settings) {
     for (const PathRole role : {PathRole::Source, PathRole::Result}) {
         if (view.pathText(role).empty()) {
             view.showInfo(texts::pathMissingText(view.pathCaption(role)));
@@ -75,7 +75,7 @@ void runRemoval(RemovalView& view) {
     // written to.
     const std::string sourceFolder = folderShownFor(sourcePath);
     const std::string resultFolder = folderShownFor(resultPath);
-    FilterRun run;
+    FilterRun run(settings);
     const auto stopped = [&] {
         view.runFileStep([&] { run.abandon(); }, sourceFolder);
         view.showInfo(texts::stoppedBeforeWritingText(resultText));
