@@ -26,7 +26,7 @@ using crash_tests::SkippedSync;
 // (CRASH_STATES_PER_POINT).
 std::uint64_t statesPerPoint() {
     const char* given = std::getenv("CRASH_STATES_PER_POINT");
-    return given != nullptr ? std::strtoull(given, nullptr, 10) : 400;
+    return given != nullptr ? std::strtoull(given, nullptr, 10) : 4000;
 }
 
 class CrashExplorer : public ::testing::TestWithParam<RunKind> {};
