@@ -4,6 +4,8 @@
 
 #include "removal/system/platform_calls.h"
 
+#include <new>
+
 namespace removal::system {
 
 namespace {
@@ -106,7 +108,8 @@ public:
 
 System& platformSystem() noexcept {
     // Never destroyed: files that static objects hold close through it at exit.
-    static auto* const platform = new PlatformSystem();
+    alignas(PlatformSystem) static unsigned char room[sizeof(PlatformSystem)];
+    static PlatformSystem* const platform = ::new (room) PlatformSystem();
     return *platform;
 }
 

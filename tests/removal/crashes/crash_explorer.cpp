@@ -1,7 +1,6 @@
 #include "crash_explorer.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <random>
 
 #include "crash_states.h"
@@ -165,7 +164,10 @@ Exploration explore(const RunKind& kind, SkippedSync skipped, std::uint64_t stat
         return inPlace && finalBytes && copiedOver(*bytes, old, *finalBytes);
     };
 
-    const std::uint64_t seed = std::strtoull(kind.name, nullptr, 36) + 20261214;
+    // A seed of the kind's own, the same on every machine.
+    std::uint64_t seed = 14695981039346656037u;
+    for (const char* letter = kind.name; *letter != '\0'; ++letter)
+        seed = (seed ^ static_cast<unsigned char>(*letter)) * 1099511628211u;
     std::mt19937_64 random(seed);
     const std::vector<std::string> names = {sourceName, resultName, secondName};
     for (std::size_t point = 0; point <= effects.size(); ++point) {
