@@ -84,8 +84,8 @@ removal::FilterSettings smallSettings(bool halves) {
 struct StartingState {
     const char* name;
     bool oldResult;
-    bool secondName;  // the old result has another name (a hard link)
-    bool headerOnly;  // a source without records
+    bool secondName;      // the old result has another name (a hard link)
+    bool headerOnly;      // a source without records
     bool large = false;   // largeSource(), read with smallSettings()
     bool halves = false;  // and its back half on a second thread
 };
