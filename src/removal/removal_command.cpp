@@ -18,12 +18,12 @@ namespace {
 void refuseForeignResult(const std::filesystem::path& path) {
     system::Place place;
     system::RefusedLink refused;
-    if (system::openPlace(path, place, refused)) {
+    if (system::current().openPlace(path, place, refused)) {
         if (!refused.link.empty()) throw resultThroughForeignLink(path, refused.link, refused.owner);
         return;
     }
     std::string owner;
-    if (!place.name.empty() && !system::foreignOwnerAt(place, owner) && !owner.empty())
+    if (!place.name.empty() && !system::current().foreignOwnerAt(place, owner) && !owner.empty())
         throw resultForeignFile(path, place.path(), owner);
 }
 
@@ -54,7 +54,7 @@ std::string folderShownFor(const std::filesystem::path& path) {
 
 }  // namespace
 
-void runRemoval(RemovalView& view) {
+void runRemoval(RemovalView& view, const FilterSettings& settings) {
     for (const PathRole role : {PathRole::Source, PathRole::Result}) {
         if (view.pathText(role).empty()) {
             view.showInfo(texts::pathMissingText(view.pathCaption(role)));
@@ -75,7 +75,7 @@ void runRemoval(RemovalView& view) {
     // written to.
     const std::string sourceFolder = folderShownFor(sourcePath);
     const std::string resultFolder = folderShownFor(resultPath);
-    FilterRun run;
+    FilterRun run(settings);
     const auto stopped = [&] {
         view.runFileStep([&] { run.abandon(); }, sourceFolder);
         view.showInfo(texts::stoppedBeforeWritingText(resultText));

@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 
+#include "removal/filter/filter_source.h"
 #include "removal/filter/run_progress.h"
 
 namespace removal {
@@ -70,8 +71,9 @@ public:
 
 // What a press of the button does: check both paths, open the source, ask
 // before overwriting, filter, and report the lines formed. Lets every
-// RunFailure through to the caller's failure report.
-void runRemoval(RemovalView& view);
+// RunFailure through to the caller's failure report. `settings`: how the
+// filter reads, the program's own unless a test makes them small.
+void runRemoval(RemovalView& view, const FilterSettings& settings = {});
 
 // True when the path names an existing regular file (links followed), or,
 // when its file name holds * or ?, when that pattern matches one in its

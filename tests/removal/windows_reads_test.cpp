@@ -30,7 +30,7 @@ std::string numberedBytes(std::size_t size) {
 std::string readAtOffset(const seam::File& file, std::uint64_t offset, std::size_t size) {
     std::string bytes(size, '\0');
     std::size_t got = 0;
-    EXPECT_FALSE(seam::readAt(file, offset, bytes.data(), size, got));
+    EXPECT_FALSE(seam::current().readAt(file, offset, bytes.data(), size, got));
     bytes.resize(got);
     return bytes;
 }
@@ -50,7 +50,7 @@ TEST_P(WindowsReads, SequentialReadsAndReadsAtOffsetsEachGetTheirOwnBytes) {
     const std::string content = numberedBytes(3 << 20);
     writeFile(folder / "source.txt", content);
     seam::File file;
-    ASSERT_FALSE(seam::openForReading(folder / "source.txt", file));
+    ASSERT_FALSE(seam::current().openForReading(folder / "source.txt", file));
 
     std::thread other;
     bool otherSawItsBytes = true;
@@ -64,7 +64,7 @@ TEST_P(WindowsReads, SequentialReadsAndReadsAtOffsetsEachGetTheirOwnBytes) {
     std::vector<char> buffer(given.block);
     for (std::size_t blocks = 1;; ++blocks) {
         std::size_t got = 0;
-        ASSERT_FALSE(seam::readSome(file, buffer.data(), buffer.size(), got));
+        ASSERT_FALSE(seam::current().readSome(file, buffer.data(), buffer.size(), got));
         if (got == 0) break;
         sequential.append(buffer.data(), got);
         if (blocks % given.everyBlocks == 0) {
@@ -87,14 +87,14 @@ INSTANTIATE_TEST_SUITE_P(Patterns, WindowsReads,
 TEST(WindowsReads, ReadsAfterWritesAtOffsetsGoOnFromTheirOwnPlace) {
     TempFolder folder;
     seam::File file;
-    ASSERT_FALSE(seam::openForWriting(folder / "result.txt", file));
+    ASSERT_FALSE(seam::current().openForWriting(folder / "result.txt", file));
     std::size_t written = 0;
-    ASSERT_FALSE(seam::writeAll(file, "0123456789", 10, written));
-    ASSERT_FALSE(seam::writeAllAt(file, 20, "abcdefghij", 10, written));
-    ASSERT_FALSE(seam::writeAll(file, "ABCDEFGHIJ", 10, written));  // at 10, after the first ten
+    ASSERT_FALSE(seam::current().writeAll(file, "0123456789", 10, written));
+    ASSERT_FALSE(seam::current().writeAllAt(file, 20, "abcdefghij", 10, written));
+    ASSERT_FALSE(seam::current().writeAll(file, "ABCDEFGHIJ", 10, written));  // at 10, after the first ten
     char buffer[16] = {};
     std::size_t got = 0;
-    ASSERT_FALSE(seam::readSome(file, buffer, sizeof buffer, got));  // at 20
+    ASSERT_FALSE(seam::current().readSome(file, buffer, sizeof buffer, got));  // at 20
     EXPECT_EQ(std::string(buffer, got), "abcdefghij");
     EXPECT_EQ(readAtOffset(file, 0, 30), "0123456789ABCDEFGHIJabcdefghij");
 }
@@ -103,7 +103,7 @@ TEST(WindowsReads, ReadsAtOffsetsLetNoWriterIn) {
     TempFolder folder;
     writeFile(folder / "source.txt", numberedBytes(100000));
     seam::File file;
-    ASSERT_FALSE(seam::openForReading(folder / "source.txt", file));
+    ASSERT_FALSE(seam::current().openForReading(folder / "source.txt", file));
     EXPECT_EQ(readAtOffset(file, 5000, 10), numberedBytes(100000).substr(5000, 10));
     const HANDLE writer = ::CreateFileW((folder / "source.txt").c_str(), GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -119,11 +119,11 @@ TEST(WindowsReads, TheLookIntoTheCacheLeavesSequentialReadsWhereTheyWere) {
     TempFolder folder;
     writeFile(folder / "source.txt", numberedBytes(8 << 20));
     seam::File file;
-    ASSERT_FALSE(seam::openForReading(folder / "source.txt", file));
-    (void)seam::bytesInMemory(file, 8 << 20);  // its answer depends on the machine's speed
+    ASSERT_FALSE(seam::current().openForReading(folder / "source.txt", file));
+    (void)seam::current().bytesInMemory(file, 8 << 20);  // its answer depends on the machine's speed
     char buffer[8] = {};
     std::size_t got = 0;
-    ASSERT_FALSE(seam::readSome(file, buffer, sizeof buffer, got));
+    ASSERT_FALSE(seam::current().readSome(file, buffer, sizeof buffer, got));
     EXPECT_EQ(std::string(buffer, got), numberedBytes(8));
 }
 

@@ -289,7 +289,7 @@ TEST_P(WindowsResultLink, ReplacesTheTarget) {
     EXPECT_EQ(readFile(folder / "link.txt"), sampleResult);
     // Still a link: the name leads to the target's file.
     fs::path reached;
-    EXPECT_FALSE(removal::system::finalTarget(folder / "link.txt", reached));
+    EXPECT_FALSE(removal::system::current().finalTarget(folder / "link.txt", reached));
     EXPECT_EQ(removal::system::comparableName(reached.filename().native()), L"TARGET.TXT");
 }
 
@@ -308,12 +308,12 @@ TEST(WindowsKilledRun, DISABLED_StartsATemporaryFileAndDies) {
     ASSERT_GT(::GetEnvironmentVariableW(killedRunFolder, folder, MAX_PATH), 0u);
     removal::system::Place place;
     removal::system::RefusedLink refused;
-    ASSERT_FALSE(removal::system::openPlace(fs::path(folder) / "ddd_new.txt", place, refused));
+    ASSERT_FALSE(removal::system::current().openPlace(fs::path(folder) / "ddd_new.txt", place, refused));
     removal::system::File file;
     fs::path name;
-    ASSERT_FALSE(removal::system::createPrivateFile(place, file, name));
+    ASSERT_FALSE(removal::system::current().createPrivateFile(place, file, name));
     std::size_t written = 0;
-    ASSERT_FALSE(removal::system::writeAll(file, "WP,1,a,b,c\r\n", 12, written));
+    ASSERT_FALSE(removal::system::current().writeAll(file, "WP,1,a,b,c\r\n", 12, written));
     const DWORD attributes = ::GetFileAttributesW((place.folderPath / name).c_str());
     ::TerminateProcess(::GetCurrentProcess(), (attributes & FILE_ATTRIBUTE_HIDDEN) != 0 ? 3 : 4);
 }

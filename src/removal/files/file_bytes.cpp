@@ -41,7 +41,7 @@ private:
 
 system::Error writeAt(system::File& file, const char* data, std::size_t size, std::uint64_t offset,
                       LineEnds& lineEnds, std::size_t& written) noexcept {
-    const system::Error error = system::writeAllAt(file, offset, data, size, written);
+    const system::Error error = system::current().writeAllAt(file, offset, data, size, written);
     lineEnds.written(data, written, offset);
     return error;
 }
@@ -50,13 +50,13 @@ system::Error writeAt(system::File& file, const char* data, std::size_t size, st
 // their bytes are in `to`.
 void freeUnits(system::File& from, std::uint64_t start, std::uint64_t end) noexcept {
     const std::uint64_t last = end / freeUnit * freeUnit;
-    if (last > start) system::freeRange(from, start, last - start);
+    if (last > start) system::current().freeRange(from, start, last - start);
 }
 
 // Exactly `size` bytes at `offset`, or why not.
 system::Error readExactly(const system::File& file, char* buffer, std::size_t size, std::uint64_t offset) noexcept {
     std::size_t got = 0;
-    if (const system::Error error = system::readAt(file, offset, buffer, size, got)) return error;
+    if (const system::Error error = system::current().readAt(file, offset, buffer, size, got)) return error;
     // Shorter than what was written to it.
     return got == size ? system::Error{} : system::errorOfKind(system::ErrorKind::Other);
 }
@@ -73,7 +73,7 @@ system::Error copyRestThroughMemory(system::File& from, system::File& to, std::u
     const std::unique_ptr<char[]> restBytes(new (std::nothrow) char[static_cast<std::size_t>(rest)]);
     if (!restBytes) return error;
     if (rest > 0 && readExactly(from, restBytes.get(), static_cast<std::size_t>(rest), moved)) return error;
-    if (system::truncate(from, 0)) return error;
+    if (system::current().truncate(from, 0)) return error;
     std::size_t written = 0;
     if (rest > 0) {
         error = writeAt(to, restBytes.get(), static_cast<std::size_t>(rest), moved, lineEnds, written);
@@ -105,7 +105,7 @@ system::Error copyBytes(system::File& from, system::File& to, std::uint64_t size
     const std::uint64_t tailStart = std::max(moved, (size - 1) / moveChunkSize * moveChunkSize);
     const std::size_t tailSize = static_cast<std::size_t>(size - tailStart);
     if (const system::Error error = readExactly(from, tail, tailSize, tailStart)) return error;
-    system::freeRange(from, tailStart, tailSize);
+    system::current().freeRange(from, tailStart, tailSize);
 
     system::Error error;
     while (moved < size && !error) {
@@ -160,7 +160,7 @@ system::Error moveBytes(system::File& from, system::File& to, std::uint64_t size
     // freeing part of `from` frees nothing while the rest of its extent
     // lives, so the copy below could not go on a full disk.
     std::uint64_t shared = 0;
-    if (system::shareBlocks(from, to, size, shared)) shared = 0;
+    if (system::current().shareBlocks(from, to, size, shared)) shared = 0;
     done.bytes = shared;
     // `from` stays whole where the shared bytes' lines may yet be read in it.
     const system::Error error = copyBytes(from, to, size, done.bytes, done.wholeLines, shared == 0);
@@ -177,12 +177,13 @@ system::Error moveBytes(system::File& from, system::File& to, std::uint64_t size
 Likeness compareWithSource(const system::File& source, const system::File& result) noexcept {
     system::FileStatus sourceStatus;
     system::FileStatus resultStatus;
-    if (system::statusOf(source, sourceStatus) || system::statusOf(result, resultStatus)) return Likeness::Unknown;
+    if (system::current().statusOf(source, sourceStatus) || system::current().statusOf(result, resultStatus))
+        return Likeness::Unknown;
     // Fresh bytes, not what a caching mount kept from before a change; where
     // they can't be had, nothing is proved.
     system::File sourceBytes;
     system::File resultBytes;
-    if (system::openUncached(source, sourceBytes) || system::openUncached(result, resultBytes))
+    if (system::current().openUncached(source, sourceBytes) || system::current().openUncached(result, resultBytes))
         return Likeness::Unknown;
     const AlignedBytes buffers(2 * chunkSize);
     if (!buffers) return Likeness::Unknown;
@@ -191,8 +192,8 @@ Likeness compareWithSource(const system::File& source, const system::File& resul
     for (std::uint64_t offset = 0;;) {
         std::size_t gotA = 0;
         std::size_t gotB = 0;
-        if (system::readAt(sourceBytes, offset, a, chunkSize, gotA) ||
-            system::readAt(resultBytes, offset, b, chunkSize, gotB))
+        if (system::current().readAt(sourceBytes, offset, a, chunkSize, gotA) ||
+            system::current().readAt(resultBytes, offset, b, chunkSize, gotB))
             return Likeness::Unknown;
         const std::size_t common = std::min(gotA, gotB);
         if (std::memcmp(a, b, common) != 0) return Likeness::Different;
@@ -221,7 +222,7 @@ system::Error wholeLinesEnd(const system::File& file, std::uint64_t size, std::u
         const std::uint64_t start = before > chunkSize ? before - chunkSize : 0;
         const std::size_t length = static_cast<std::size_t>(before - start);
         std::size_t got = 0;
-        if (const system::Error error = system::readAt(file, start, buffer.get(), length, got)) return error;
+        if (const system::Error error = system::current().readAt(file, start, buffer.get(), length, got)) return error;
         // Fewer bytes than were written: the file lost some.
         if (got != length) return system::errorOfKind(system::ErrorKind::Other);
         for (std::size_t i = length; i > 0; --i) {

@@ -66,7 +66,8 @@ bool nameIsSpacesOnly(const std::filesystem::path& path) {
 
 bool isOrdinaryFile(const std::filesystem::path& path) {
     system::FileStatus status;
-    return !system::statusOf(path, status) && status.kind == system::FileKind::Regular && !status.hiddenOrSystem;
+    return !system::current().statusOf(path, status) && status.kind == system::FileKind::Regular &&
+           !status.hiddenOrSystem;
 }
 
 bool patternMatchesRegularFile(const std::filesystem::path& path) {
@@ -76,7 +77,7 @@ bool patternMatchesRegularFile(const std::filesystem::path& path) {
     bool found = false;
     // A folder that can't be read shows no match, so no question is asked:
     // a name with a wildcard is refused as a result either way.
-    static_cast<void>(system::forEachName(folder, [&](const std::filesystem::path& name) {
+    static_cast<void>(system::current().forEachName(folder, [&](const std::filesystem::path& name) {
         if (wildcardMatches(comparablePattern, system::comparableName(name.native())) && isOrdinaryFile(folder / name))
             found = true;
         return !found;

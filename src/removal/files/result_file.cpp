@@ -58,7 +58,7 @@ void ResultFile::create(const std::filesystem::path& path, const SourceFile& sou
 
     // Look before opening: a read-only source named as the result is then
     // named for what it is, and a device or a terminal is never opened.
-    const system::Error looked = system::statusAt(place_, oldStatus_);
+    const system::Error looked = system::current().statusAt(place_, oldStatus_);
     // Only a result that surely isn't there may be made anew: one that can't
     // be looked at would lose its other names and its permissions.
     if (looked && looked.kind != system::ErrorKind::NotFound)
@@ -67,7 +67,7 @@ void ResultFile::create(const std::filesystem::path& path, const SourceFile& sou
     // Another user's file in a shared folder: never opened, not even to be told.
     std::string foreignOwner;
     if (existedBefore_) {
-        if (const system::Error error = system::foreignOwnerAt(place_, foreignOwner))
+        if (const system::Error error = system::current().foreignOwnerAt(place_, foreignOwner))
             throw resultNotCreatable(path, FailureReason::SystemError, error.code);
         if (!foreignOwner.empty()) throw resultForeignFile(path, place_.path(), foreignOwner);
     }
@@ -76,8 +76,9 @@ void ResultFile::create(const std::filesystem::path& path, const SourceFile& sou
         throw resultNotCreatable(path, notARegularFile(oldStatus_.kind));
     if (!existedBefore_ && endsWithSeparator(path))
         throw resultNotCreatable(path, FailureReason::NameEndsWithSeparator);
-    if (system::isPseudoFileSystem(place_.path())) throw resultNotCreatable(path, FailureReason::PseudoFileSystem);
-    system::removeStaleTemporaryFiles(place_);
+    if (system::current().isPseudoFileSystem(place_.path()))
+        throw resultNotCreatable(path, FailureReason::PseudoFileSystem);
+    system::current().removeStaleTemporaryFiles(place_);
 
     if (existedBefore_) openExisting();
     if (existedBefore_ && oldStatus_.links > 1) {
@@ -85,13 +86,13 @@ void ResultFile::create(const std::filesystem::path& path, const SourceFile& sou
     } else if (!startReplacement()) {
         startInPlace();
     }
-    identityReliable_ = system::identitiesAreReliable(source.file(), file_.isOpen() ? file_ : pending_);
+    identityReliable_ = system::current().identitiesAreReliable(source.file(), file_.isOpen() ? file_ : pending_);
 }
 
 // The result's folder, open, once links are followed where that is safe.
 void ResultFile::openPlace() {
     system::RefusedLink refused;
-    const system::Error error = system::openPlace(path_, place_, refused);
+    const system::Error error = system::current().openPlace(path_, place_, refused);
     if (!error) return;
     if (!refused.link.empty()) throw resultThroughForeignLink(path_, refused.link, refused.owner);
     if (error.kind == system::ErrorKind::NotFound) {
@@ -103,20 +104,20 @@ void ResultFile::openPlace() {
 
 void ResultFile::openExisting() {
     system::File file;
-    if (const system::Error error = system::openExistingAt(place_, file)) throw openFailure(path_, error);
+    if (const system::Error error = system::current().openExistingAt(place_, file)) throw openFailure(path_, error);
     // Once more on the file opened: one put under the name since the look.
     std::string foreignOwner;
-    if (const system::Error error = system::foreignOwnerAt(place_, file, foreignOwner))
+    if (const system::Error error = system::current().foreignOwnerAt(place_, file, foreignOwner))
         throw resultNotCreatable(path_, FailureReason::SystemError, error.code);
     if (!foreignOwner.empty()) throw resultForeignFile(path_, place_.path(), foreignOwner);
-    if (const system::Error error = system::statusOf(file, oldStatus_))
+    if (const system::Error error = system::current().statusOf(file, oldStatus_))
         throw resultNotCreatable(path_, FailureReason::SystemError, error.code);
     if (source_->isSameFileAs(oldStatus_)) throw resultAlreadyOpen(path_);
     if (oldStatus_.kind != system::FileKind::Regular) throw resultNotCreatable(path_, notARegularFile(oldStatus_.kind));
-    if (const system::Error error = system::allowWaiting(file))
+    if (const system::Error error = system::current().allowWaiting(file))
         throw resultNotCreatable(path_, FailureReason::SystemError, error.code);
     // A second run with the same result would splice its lines into ours.
-    if (system::lockExclusively(file)) throw resultNotCreatable(path_, FailureReason::TakenByAnotherProgram);
+    if (system::current().lockExclusively(file)) throw resultNotCreatable(path_, FailureReason::TakenByAnotherProgram);
     file_ = std::move(file);
 }
 
@@ -127,13 +128,13 @@ void ResultFile::openExisting() {
 bool ResultFile::startReplacement() {
     system::File file;
     std::filesystem::path name;
-    if (system::createPrivateFile(place_, file, name)) return false;
-    if (existedBefore_ && system::carryOverOwner(file_, file)) {
+    if (system::current().createPrivateFile(place_, file, name)) return false;
+    if (existedBefore_ && system::current().carryOverOwner(file_, file)) {
         file.closeQuietly();
-        if (!name.empty()) (void)system::removeAt(place_, name);
+        if (!name.empty()) (void)system::current().removeAt(place_, name);
         return false;
     }
-    (void)system::lockExclusively(file);
+    (void)system::current().lockExclusively(file);
     way_ = Way::Replace;
     pending_ = std::move(file);
     pendingName_ = name;
@@ -146,18 +147,19 @@ void ResultFile::startInPlace() {
     way_ = Way::InPlace;
     if (!existedBefore_) {
         system::File file;
-        if (const system::Error error = system::openForWritingAt(place_, true, file)) throw openFailure(path_, error);
+        if (const system::Error error = system::current().openForWritingAt(place_, true, file))
+            throw openFailure(path_, error);
         createdHere_ = true;
         file_ = std::move(file);
-        (void)system::lockExclusively(file_);
+        (void)system::current().lockExclusively(file_);
     }
     std::filesystem::path folder = place_.folderPath;
     system::File pending;
-    system::Error error = system::openAnonymousFileIn(folder, pending);
+    system::Error error = system::current().openAnonymousFileIn(folder, pending);
     pendingOnResultDisk_ = !error;
     if (error) {
         folder = system::temporaryFolder();
-        error = system::openAnonymousFileIn(folder, pending);
+        error = system::current().openAnonymousFileIn(folder, pending);
     }
     if (error) {
         discard();
@@ -208,7 +210,7 @@ void ResultFile::writeAll(const char* data, std::size_t size) {
 
 // The lines' temporary file takes `size` bytes, or as many as it can.
 system::Error ResultFile::writePending(const char* data, std::size_t size, std::size_t& written) {
-    const system::Error error = system::writeAll(pending_, data, size, written);
+    const system::Error error = system::current().writeAll(pending_, data, size, written);
     written_ += written;
     return error;
 }
@@ -228,7 +230,7 @@ bool ResultFile::mayMakeRoom() const {
 bool ResultFile::makeRoom() {
     if (!mayMakeRoom()) return false;
     if (!identityReliable_ && compareWithSource(source_->file(), file_) != Likeness::Different) return false;
-    if (openOldForWriting() || system::truncate(oldWritable_, 0)) return false;
+    if (openOldForWriting() || system::current().truncate(oldWritable_, 0)) return false;
     oldEmptied_ = true;
     return true;
 }
@@ -356,12 +358,12 @@ void ResultFile::checkNotTheSource() {
 
 void ResultFile::replace(std::uint64_t size) {
     if (size < written_) {
-        if (const system::Error error = system::truncate(pending_, size)) failWriting(error);
+        if (const system::Error error = system::current().truncate(pending_, size)) failWriting(error);
     }
     // The old result's permissions only now, after the last write: until
     // here no one else could read along, and writing would clear the
     // set-ID bits and capabilities again.
-    if (existedBefore_ && system::carryOverAttributes(file_, pending_)) {
+    if (existedBefore_ && system::current().carryOverAttributes(file_, pending_)) {
         // They can't be kept on a new file: the old one takes the lines.
         way_ = Way::InPlace;
         removePendingName();
@@ -369,22 +371,22 @@ void ResultFile::replace(std::uint64_t size) {
         return;
     }
     if (!existedBefore_) {
-        if (const system::Error error = system::giveNewFilePermissions(place_, pending_)) failWriting(error);
+        if (const system::Error error = system::current().giveNewFilePermissions(place_, pending_)) failWriting(error);
     }
     // On the disk before it takes the result's name, and the name on the
     // disk before anyone is told it is done.
-    if (const system::Error error = system::sync(pending_)) failWriting(error);
+    if (const system::Error error = system::current().sync(pending_)) failWriting(error);
     // Who the new file is, taken while it still has its own name: some
     // systems (Wine) can't say it of a handle whose file was renamed.
     system::FileStatus written;
-    if (const system::Error error = system::statusOf(pending_, written)) failWriting(error);
+    if (const system::Error error = system::current().statusOf(pending_, written)) failWriting(error);
     // The old result stays locked until the new one has its name: a run
     // that would read it as its source meanwhile is refused, not handed the
     // old lines while this run's result takes their place.
     // Its handle for writing, where emptying it for room opened one, goes
     // first: Windows replaces no file still open.
     oldWritable_.closeQuietly();
-    if (const system::Error error = system::putInPlace(place_, pending_, pendingName_, file_)) {
+    if (const system::Error error = system::current().putInPlace(place_, pending_, pendingName_, file_)) {
         if (error.kind == system::ErrorKind::NotFound) {
             discard();
             throw resultFolderGone(path_);
@@ -392,7 +394,7 @@ void ResultFile::replace(std::uint64_t size) {
         failWriting(error);
     }
     placed_ = true;
-    if (const system::Error error = system::syncFolder(place_)) throw writeFailed(path_, error.code);
+    if (const system::Error error = system::current().syncFolder(place_)) throw writeFailed(path_, error.code);
     checkStillNamed(written.identity);
 }
 
@@ -410,13 +412,13 @@ void ResultFile::writeInPlace(std::uint64_t size) {
         // Keep what fitted, up to its last whole line, and say so.
         placed_ = true;
         wholeResult_ = false;
-        (void)system::truncate(oldWritable_, moved.wholeLines);
-        (void)system::sync(oldWritable_);
+        (void)system::current().truncate(oldWritable_, moved.wholeLines);
+        (void)system::current().sync(oldWritable_);
         throw writeFailed(path_, error.code);
     }
     placed_ = true;
     // The old tail goes (the file may also have grown since it was looked at).
-    if (const system::Error error = system::truncate(oldWritable_, size)) {
+    if (const system::Error error = system::current().truncate(oldWritable_, size)) {
         if (oldStatus_.size > size && !oldEmptied_) {
             tailLeft_ = true;
             throw oldTailNotCut(path_, error.code);
@@ -424,10 +426,10 @@ void ResultFile::writeInPlace(std::uint64_t size) {
         throw writeFailed(path_, error.code);
     }
     // On the disk, not only in the cache, before anyone is told it is done.
-    if (const system::Error error = system::sync(oldWritable_)) throw writeFailed(path_, error.code);
+    if (const system::Error error = system::current().sync(oldWritable_)) throw writeFailed(path_, error.code);
     pending_.closeQuietly();
     system::FileStatus written;
-    if (const system::Error error = system::statusOf(file_, written)) throw writeFailed(path_, error.code);
+    if (const system::Error error = system::current().statusOf(file_, written)) throw writeFailed(path_, error.code);
     checkStillNamed(written.identity);
 }
 
@@ -435,16 +437,16 @@ void ResultFile::writeInPlace(std::uint64_t size) {
 // some file systems (overlay) copy a file whole when it is opened so.
 system::Error ResultFile::openOldForWriting() {
     if (oldWritable_.isOpen()) return {};
-    return system::reopenForWriting(file_, oldWritable_);
+    return system::current().reopenForWriting(file_, oldWritable_);
 }
 
 // Whether the result's folder is still where its path says. Where that
 // can't be told, it is taken to be.
 bool ResultFile::folderStillNamed() const {
     system::FileStatus open;
-    if (!place_.folder.isOpen() || system::statusOf(place_.folder, open)) return true;
+    if (!place_.folder.isOpen() || system::current().statusOf(place_.folder, open)) return true;
     system::FileStatus named;
-    if (const system::Error looked = system::statusOf(place_.folderPath, named))
+    if (const system::Error looked = system::current().statusOf(place_.folderPath, named))
         return looked.kind != system::ErrorKind::NotFound;
     return named.identity == open.identity;
 }
@@ -457,10 +459,10 @@ void ResultFile::checkStillNamed(const system::FileIdentity& written) const {
     // Only a name that isn't there tells of another program; any other
     // failure to look says nothing of what the name holds.
     system::FileStatus named;
-    if (const system::Error looked = system::statusOf(place_.path(), named)) {
+    if (const system::Error looked = system::current().statusOf(place_.path(), named)) {
         if (looked.kind != system::ErrorKind::NotFound) throw resultNotVerified(path_, looked.code);
         system::FileStatus folder;
-        if (const system::Error gone = system::statusOf(place_.folderPath, folder)) {
+        if (const system::Error gone = system::current().statusOf(place_.folderPath, folder)) {
             if (gone.kind != system::ErrorKind::NotFound) throw resultNotVerified(path_, gone.code);
             throw resultFolderGone(path_);
         }
@@ -520,7 +522,7 @@ void ResultFile::removePendingName() noexcept {
 // system that works by paths): what stays goes as a killed run's would.
 void ResultFile::removeQuietly(const std::filesystem::path& name) const noexcept {
     try {
-        (void)system::removeAt(place_, name);
+        (void)system::current().removeAt(place_, name);
     } catch (const std::bad_alloc&) {}
 }
 

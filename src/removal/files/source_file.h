@@ -35,7 +35,7 @@ public:
     std::size_t readBlock(char* buffer, std::size_t capacity) override;
     RandomAccessSource* randomAccess() noexcept override { return this; }
     std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t capacity) override;
-    bool bytesInMemory() override { return system::bytesInMemory(file_, size()); }
+    bool bytesInMemory() override { return system::current().bytesInMemory(file_, size()); }
 
 private:
     std::filesystem::path path_;

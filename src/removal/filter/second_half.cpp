@@ -118,7 +118,7 @@ namespace {
 // keeps them busy, and end later.
 bool worthHalving(std::uint64_t sourceSize, const HalvingPolicy& policy) {
     if (sourceSize == 0 || sourceSize < policy.from) return false;
-    return !policy.needsAnIdleProcessor || system::anotherProcessorIsIdle();
+    return !policy.needsAnIdleProcessor || system::current().anotherProcessorIsIdle();
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace removal {
 
 KeyTable::HashSeed KeyTable::HashSeed::random() noexcept {
     HashSeed seed{};
-    if (!system::randomBytes(seed.secret, sizeof seed.secret)) {
+    if (!system::current().randomBytes(seed.secret, sizeof seed.secret)) {
         // No random source (a very old kernel): the clock and an address,
         // still different for every run.
         std::uint64_t state = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^

@@ -2,7 +2,7 @@
 
 // The types that pass through the seam to the operating system (system.h):
 // errors, open files and their status, the result's place. The calls that
-// make and take them are declared in system_calls.inc.
+// make and take them are System's, in system.h.
 
 #include <cstddef>
 #include <cstdint>

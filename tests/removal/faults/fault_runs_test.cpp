@@ -1,6 +1,10 @@
 // A whole removal with a fault at each of its calls to the system: the Nth
-// call fails with "no room" or with an I/O error, or the run "crashes"
-// there (from that call on nothing reaches the disk). Whatever call it is,
+// call fails with one of the errors a file system gives (no room, an I/O
+// error, a quota, an interrupted call, no permission, a read-only file
+// system, no memory), or the run "crashes" there (from that call on nothing
+// reaches the disk). Besides small sources, one that with small blocks
+// reaches a second thread's half, lines held back on a full disk and the
+// copy of the lines over an old result in place. Whatever call it is,
 // the source keeps its bytes, a success leaves exactly the new result, a
 // failure comes as a RunFailure in Russian and leaves the old result (none
 // where there was none) or what the run's rules allow, no temporary file
@@ -16,6 +20,8 @@
 
 #include "failing_allocations.h"
 #include "fault_plan.h"
+#include "oracle/simple_removal.h"
+#include "faulty_system.h"
 #include "removal/removal_command.h"
 #include "removal/run_failure.h"
 #include "texts/failure_texts.h"
@@ -47,11 +53,41 @@ constexpr int ioErrorCode = 1117;  // ERROR_IO_DEVICE
 constexpr int ioErrorCode = EIO;
 #endif
 
+// Many records over many 4 KiB blocks: the lines are written in several
+// calls, so that a full disk at one of them holds the rest back, and the
+// source is large enough for a second thread to take its back half.
+std::string largeSource() {
+    std::string bytes = "Header of a large source\r\n";
+    for (int line = 0; line < 1200; ++line) {
+        if (line % 13 == 4) bytes += "RT,not a record\r\n";
+        bytes += "WP," + std::to_string(line) + ",k" + std::to_string(line * 7 % 700) + ",b,c,tail\r\n";
+    }
+    return bytes;
+}
+
+removal::FilterSettings smallSettings(bool halves) {
+    removal::FilterSettings settings;
+    settings.sizes.readBlock = 4096;
+    settings.sizes.writeBuffer = 4096;
+    if (!halves) {
+        settings.halves = removal::HalvingPolicy::never();
+        return settings;
+    }
+    settings.halves.from = 0;
+    settings.halves.needsAnIdleProcessor = false;
+    settings.halves.needsBytesInMemory = false;
+    settings.halves.stretch = 8192;
+    settings.halves.keptBytesLimit = 4096;
+    return settings;
+}
+
 struct StartingState {
     const char* name;
     bool oldResult;
-    bool secondName;  // the old result has another name (a hard link)
-    bool headerOnly;  // a source without records
+    bool secondName;      // the old result has another name (a hard link)
+    bool headerOnly;      // a source without records
+    bool large = false;   // largeSource(), read with smallSettings()
+    bool halves = false;  // and its back half on a second thread
 };
 
 void PrintTo(const StartingState& state, std::ostream* out) { *out << state.name; }
@@ -79,7 +115,7 @@ Allowance allowanceFor(const StartingState& state, const std::string& faultedCal
     const bool inPlace = state.secondName || faultedCall == "createPrivateFile" || faultedCall == "carryOverOwner" ||
                          faultedCall == "carryOverAttributes";
     // The filtering's own calls: reading the source, writing the lines.
-    const bool duringFiltering = faultedCall == "readSome" || faultedCall == "writeAll";
+    const bool duringFiltering = faultedCall == "readSome" || faultedCall == "readAt" || faultedCall == "writeAll";
     return {inPlace || (duringFiltering && !crash), inPlace && crash && state.oldResult};
 }
 
@@ -120,12 +156,20 @@ struct RunEnd {
 class FaultRuns : public ::testing::TestWithParam<StartingState> {
 protected:
     void SetUp() override {
+        faulty.emplace(removal_tests::faultySystem());
         source = folder / "ddd.txt";
         result = folder / "ddd_new.txt";
         secondName = folder / "second_name.txt";
-        expected = GetParam().headerOnly ? headerOnly : recordsResult;
+        sourceBytes = GetParam().large ? largeSource() : GetParam().headerOnly ? headerOnly : recordsSource;
+        const oracle::Outcome simple = oracle::removeDuplicates(sourceBytes);
+        expected = simple.result;
         // n + 2 lines, n the records kept.
-        summary = GetParam().headerOnly ? "info: Сформировано 2 строк." : "info: Сформировано 5 строк.";
+        summary = "info: Сформировано " + std::to_string(simple.kept + 2) + " строк.";
+        if (GetParam().large) settings = smallSettings(GetParam().halves);
+        // The simple removal agrees with the result written out here.
+        if (!GetParam().large && !GetParam().headerOnly) {
+            EXPECT_EQ(expected, recordsResult);
+        }
 #ifndef _WIN32
         // The lines' temporary files outside the result's folder go here,
         // where the test sees what stays.
@@ -138,6 +182,7 @@ protected:
 
     void TearDown() override {
         faultPlan().reset();
+        faulty.reset();
 #ifndef _WIN32
         if (previousTemporary) {
             ::setenv("TMPDIR", previousTemporary->c_str(), 1);
@@ -150,7 +195,7 @@ protected:
     void arrange() {
         for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
             if (entry.path() != temporary) std::filesystem::remove(entry.path());
-        writeFile(source, GetParam().headerOnly ? headerOnly : recordsSource);
+        writeFile(source, sourceBytes);
         if (GetParam().oldResult) writeFile(result, oldResult);
         if (GetParam().secondName) std::filesystem::create_hard_link(result, secondName);
     }
@@ -168,7 +213,7 @@ protected:
             removal_tests::allocations::countOnly();
         }
         try {
-            removal::runRemoval(view);
+            removal::runRemoval(view, settings);
             removal_tests::allocations::disarm();
             end.succeeded = true;
             if (!view.messages.empty()) end.text = view.messages.back();
@@ -227,11 +272,12 @@ protected:
     }
 
     std::size_t cleanRun();
+    void failingAnyCall();
+    void crashAtAnyCall();
     std::string runWith(const Fault& fault, std::size_t call, RunEnd& end);
 
     // The promises of a run that ended as `end`, after `when`.
     void check(const RunEnd& end, const std::string& when, const Allowance& allowance) const {
-        const std::string sourceBytes = GetParam().headerOnly ? headerOnly : recordsSource;
         EXPECT_EQ(readFile(source), sourceBytes) << when << ": the source changed";
         const std::optional<std::string> now = resultNow();
         if (end.succeeded) {
@@ -284,11 +330,16 @@ protected:
     };
     std::optional<MemoryFault> memoryFault;  // where memory runs out during run()
 
+    // The runs' seam for the case's length: the platform's, wrapped by the fault plan.
+    std::optional<removal::system::UsingSystem> faulty;
+
     TempFolder folder;
     std::filesystem::path temporary = folder / "tmp";
     std::filesystem::path source;
     std::filesystem::path result;
     std::filesystem::path secondName;
+    std::string sourceBytes;
+    removal::FilterSettings settings;
     std::string expected;
     std::string summary;
     std::optional<std::string> previousTemporary;
@@ -322,13 +373,32 @@ std::string FaultRuns::runWith(const Fault& fault, std::size_t call, RunEnd& end
     return faulted;
 }
 
-TEST_P(FaultRuns, FailingAnyCallKeepsThePromises) {
+// The errors a call may fail with, as the platform's seam tells them.
+#ifdef _WIN32
+const Fault failures[] = {
+    {"no room", FaultMode::FailOne, Error{ErrorKind::NoRoom, 112}},              // ERROR_DISK_FULL
+    {"an I/O error", FaultMode::FailOne, Error{ErrorKind::Other, ioErrorCode}},  // ERROR_IO_DEVICE
+    {"a quota", FaultMode::FailOne, Error{ErrorKind::NoRoom, 1295}},             // ERROR_DISK_QUOTA_EXCEEDED
+    {"interrupted", FaultMode::FailOne, Error{ErrorKind::Other, 995}},           // ERROR_OPERATION_ABORTED
+    {"no permission", FaultMode::FailOne, Error{ErrorKind::AccessDenied, 5}},    // ERROR_ACCESS_DENIED
+    {"read-only", FaultMode::FailOne, Error{ErrorKind::AccessDenied, 19}},       // ERROR_WRITE_PROTECT
+    {"no memory", FaultMode::FailOne, Error{ErrorKind::OutOfMemory, 8}},         // ERROR_NOT_ENOUGH_MEMORY
+};
+#else
+const Fault failures[] = {
+    {"no room", FaultMode::FailOne, Error{ErrorKind::NoRoom, ENOSPC}},
+    {"an I/O error", FaultMode::FailOne, Error{ErrorKind::Other, ioErrorCode}},
+    {"a quota", FaultMode::FailOne, Error{ErrorKind::NoRoom, EDQUOT}},
+    {"interrupted", FaultMode::FailOne, Error{ErrorKind::Other, EINTR}},
+    {"no permission", FaultMode::FailOne, Error{ErrorKind::AccessDenied, EACCES}},
+    {"read-only", FaultMode::FailOne, Error{ErrorKind::AccessDenied, EROFS}},
+    {"no memory", FaultMode::FailOne, Error{ErrorKind::OutOfMemory, ENOMEM}},
+};
+#endif
+
+void FaultRuns::failingAnyCall() {
     const std::size_t calls = cleanRun();
     ASSERT_GT(calls, 5u);
-    const Fault failures[] = {
-        {"fail with NoRoom", FaultMode::FailOne, removal::system::errorOfKind(ErrorKind::NoRoom)},
-        {"fail with Other", FaultMode::FailOne, Error{ErrorKind::Other, ioErrorCode}},
-    };
     int faultRuns = 0;
     for (std::size_t call = 1; call <= calls; ++call) {
         for (const Fault& fault : failures) {
@@ -345,7 +415,7 @@ TEST_P(FaultRuns, FailingAnyCallKeepsThePromises) {
     std::printf("%s: %d runs with a failing call\n", GetParam().name, faultRuns);
 }
 
-TEST_P(FaultRuns, CrashAtAnyCallKeepsThePromisesAndTheNextRunClearsUp) {
+void FaultRuns::crashAtAnyCall() {
     const std::size_t calls = cleanRun();
     ASSERT_GT(calls, 5u);
     const Fault crash{"crash", FaultMode::CrashFrom, Error{ErrorKind::Other, ioErrorCode}};
@@ -371,6 +441,10 @@ TEST_P(FaultRuns, CrashAtAnyCallKeepsThePromisesAndTheNextRunClearsUp) {
     // commit, so a crash leaves none there either.
     EXPECT_EQ(crashesLeavingFiles, 0) << "a crashed run's files stayed:" << leftBehind;
 }
+
+TEST_P(FaultRuns, FailingAnyCallKeepsThePromises) { failingAnyCall(); }
+
+TEST_P(FaultRuns, CrashAtAnyCallKeepsThePromisesAndTheNextRunClearsUp) { crashAtAnyCall(); }
 
 // Memory running out at any allocation of a run, that one alone or every one
 // from it on, a thread's among them: the result is the old one (none where
@@ -421,6 +495,24 @@ const StartingState startingStates[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(States, FaultRuns, ::testing::ValuesIn(startingStates),
+                         [](const ::testing::TestParamInfo<StartingState>& info) { return info.param.name; });
+
+// The large source: its calls alone, not every allocation of its threads.
+class LargeSourceFaultRuns : public FaultRuns {};
+
+TEST_P(LargeSourceFaultRuns, FailingAnyCallKeepsThePromises) { failingAnyCall(); }
+
+TEST_P(LargeSourceFaultRuns, CrashAtAnyCallKeepsThePromisesAndTheNextRunClearsUp) { crashAtAnyCall(); }
+
+const StartingState largeStates[] = {
+    {"LargeOldResultInHalves", true, false, false, true, true},
+    {"LargeOldResult", true, false, false, true, false},
+#ifndef _WIN32
+    {"LargeOldResultWithSecondName", true, true, false, true, false},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(States, LargeSourceFaultRuns, ::testing::ValuesIn(largeStates),
                          [](const ::testing::TestParamInfo<StartingState>& info) { return info.param.name; });
 
 }  // namespace

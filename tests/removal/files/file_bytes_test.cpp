@@ -19,7 +19,7 @@ namespace system = removal::system;
 
 system::File opened(const std::filesystem::path& path) {
     system::File file;
-    EXPECT_FALSE(system::openForWriting(path, file)) << path;
+    EXPECT_FALSE(system::current().openForWriting(path, file)) << path;
     return file;
 }
 
@@ -125,8 +125,8 @@ TEST_P(ComparedBytes, ProveTwoFilesApartOnlyByADifferingByte) {
     writeFile(folder / "result.txt", GetParam().result);
     system::File source;
     system::File result;
-    ASSERT_FALSE(system::openForReading(folder / "source.txt", source));
-    ASSERT_FALSE(system::openForReading(folder / "result.txt", result));
+    ASSERT_FALSE(system::current().openForReading(folder / "source.txt", source));
+    ASSERT_FALSE(system::current().openForReading(folder / "result.txt", result));
     EXPECT_EQ(removal::compareWithSource(source, result), GetParam().likeness);
 }
 

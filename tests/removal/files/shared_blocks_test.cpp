@@ -92,8 +92,8 @@ TEST_P(SharedBlocks, PutTheLinesOverTheResultsFirstBytes) {
     writeFile(mounted.root() / "result", test.old);
     system::File from;
     system::File to;
-    ASSERT_FALSE(system::openForWriting(mounted.root() / "lines", from));
-    ASSERT_FALSE(system::openForWriting(mounted.root() / "result", to));
+    ASSERT_FALSE(system::current().openForWriting(mounted.root() / "lines", from));
+    ASSERT_FALSE(system::current().openForWriting(mounted.root() / "result", to));
 
     removal::MovedBytes moved;
     EXPECT_FALSE(removal::moveBytes(from, to, test.size, moved));

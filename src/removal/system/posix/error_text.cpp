@@ -6,7 +6,7 @@
 
 #include "removal/system/posix/retry.h"
 #include "removal/system/posix/russian_error_text.h"
-#include "removal/system/system.h"
+#include "removal/system/platform_calls.h"
 
 namespace removal::system {
 
@@ -92,7 +92,7 @@ std::string errorText(const Error& error) {
     // The standard library's text follows the locale the window sets: Russian
     // where the system has it, in the locale's encoding, which need not be
     // UTF-8.
-    const std::string text = std::generic_category().message(error.code);
+    std::string text = std::generic_category().message(error.code);
     if (isUtf8(text)) return text;
     if (std::string converted = fromLocaleEncoding(text); !converted.empty() && isUtf8(converted)) return converted;
     return "системная ошибка " + std::to_string(error.code);

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "removal/system/posix/retry.h"
-#include "removal/system/system.h"
+#include "removal/system/platform_calls.h"
 
 namespace removal::system {
 
@@ -62,10 +62,10 @@ bool inMemoryFileSystem(const File& file) noexcept {
 
 }  // namespace
 
-Error File::close() noexcept {
-    if (!isOpen()) return {};
+Error closeFile(File& file) noexcept {
+    if (!file.isOpen()) return {};
     // Linux releases the descriptor even when close reports EINTR: never retry.
-    return ::close(static_cast<int>(release())) == 0 ? Error{} : lastError();
+    return ::close(static_cast<int>(file.release())) == 0 ? Error{} : lastError();
 }
 
 Error openForReading(const std::filesystem::path& path, File& file) {

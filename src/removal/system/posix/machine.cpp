@@ -10,7 +10,7 @@
 
 #include "removal/system/posix/idle_looks.h"
 #include "removal/system/posix/retry.h"
-#include "removal/system/system.h"
+#include "removal/system/platform_calls.h"
 
 namespace removal::system {
 

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "removal/system/posix/retry.h"
-#include "removal/system/system.h"
+#include "removal/system/platform_calls.h"
 
 namespace removal::system {
 

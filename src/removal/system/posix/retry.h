@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "removal/system/system.h"
+#include "removal/system/platform_calls.h"
 
 namespace removal::system::posix {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "removal/system/system.h"
+#include "removal/system/platform_calls.h"
 
 namespace removal::system::posix {
 

@@ -9,7 +9,7 @@
 
 #include "removal/system/posix/retry.h"
 #include "removal/system/posix/stand_ins.h"
-#include "removal/system/system.h"
+#include "removal/system/platform_calls.h"
 
 namespace removal::system {
 

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <string>
 
-#include "removal/system/system.h"
+#include "removal/system/platform_calls.h"
 #include "removal/system/timed_samples.h"
 
 namespace removal::system {
@@ -144,9 +144,9 @@ Error openFailure(const std::wstring& path) {
 
 }  // namespace
 
-Error File::close() noexcept {
-    if (!isOpen()) return {};
-    auto* open = reinterpret_cast<OpenFile*>(release());
+Error closeFile(File& file) noexcept {
+    if (!file.isOpen()) return {};
+    auto* open = reinterpret_cast<OpenFile*>(file.release());
     const BOOL closedWell = ::CloseHandle(open->handle);
     const Error error = closedWell ? Error{} : lastError();
     delete open;

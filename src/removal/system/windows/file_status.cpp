@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "removal/system/system.h"
+#include "removal/system/platform_calls.h"
 #include "removal/system/windows/windows_file.h"
 
 namespace removal::system {

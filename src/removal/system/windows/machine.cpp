@@ -4,7 +4,7 @@
 
 #include <bcrypt.h>
 
-#include "removal/system/system.h"
+#include "removal/system/platform_calls.h"
 
 namespace removal::system {
 

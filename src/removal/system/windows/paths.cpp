@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "removal/system/system.h"
+#include "removal/system/platform_calls.h"
 
 namespace removal::system {
 

@@ -3,7 +3,7 @@
 
 #include "removal/system/windows/windows_file.h"
 
-#include "removal/system/system.h"
+#include "removal/system/platform_calls.h"
 
 namespace removal::system {
 
@@ -107,7 +107,12 @@ Error putInPlace(const Place& place, File& file, std::filesystem::path& name, Fi
     // writing: both are closed first.
     const bool oldExists = old.isOpen();
     old.closeQuietly();
-    if (const Error error = file.close()) return error;
+    if (const Error error = file.close()) {
+        // Closed all the same, but no longer marked to go when closed: it
+        // goes now, and the result stays as it was.
+        ::DeleteFileW(from.c_str());
+        return error;
+    }
     if (const Error error = oldExists ? windows::replaceKeepingOld(from, to) : windows::moveOver(from, to))
         return error;
     name.clear();

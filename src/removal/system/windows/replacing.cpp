@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "removal/system/system.h"
+#include "removal/system/platform_calls.h"
 
 namespace removal::system {
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "removal/system/system.h"
+#include "removal/system/platform_calls.h"
 
 namespace removal::system::windows {
 
