@@ -221,8 +221,11 @@ TEST_F(PresenterTest, TheDialogTellsThePaceByTheClock) {
     presenter.press();
     EXPECT_TRUE(port.scriptDone());
     EXPECT_EQ(paceAfterOneSecond, "");
-    // 256 KiB a second; 1,25 MiB and a little more left: six seconds.
-    const auto paced = std::ranges::find_if(port.readings, [](const auto& r) { return !r.paceText.empty(); });
+    // With the third block read: 256 KiB a second; 1,25 MiB and a little
+    // more left: six seconds. (A look between the clock's step and that
+    // block sees one block in two seconds, and says so.)
+    const auto paced = std::ranges::find_if(
+        port.readings, [](const auto& r) { return !r.paceText.empty() && r.bytesConsumed == std::uint64_t{3} << 18; });
     ASSERT_NE(paced, port.readings.end());
     EXPECT_EQ(paced->paceText, "256 КБ/с, осталось около 6 с");
 }
