@@ -297,6 +297,8 @@ void frm2::closeProgress() {
     cover_ = nullptr;
 }
 
+std::vector<std::filesystem::path> frm2::rememberedFolders() const { return window::rememberedFolders(); }
+
 void frm2::chooseFile(removal::PathRole role, const window_core::FileDialogStart& start) {
     openFileDialog(txtBox.at(indexOf(role)), role, start);
 }
