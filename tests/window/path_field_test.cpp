@@ -238,6 +238,50 @@ private slots:
         QVERIFY(QDir::setCurrent(previous));
     }
 
+    // A file made after the folder was listed (an export saved by another
+    // program while this one is open) is offered once the user is back in
+    // the field and types.
+    void completionOffersAFileMadeMeanwhile() {
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+        const QString first = inFolder(QStringLiteral("export_1.txt"));
+        const QString second = inFolder(QStringLiteral("export_2.txt"));
+        QVERIFY(QFile(first).open(QIODevice::WriteOnly));
+        const auto removeThem = qScopeGuard([&] {
+            QFile::remove(first);
+            QFile::remove(second);
+        });
+        frm2 window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QLineEdit* field = window.txtBox[0];
+        QCompleter* completer = field->completer();
+        const auto typeExp = [&] {
+            field->setFocus();
+            field->clear();
+            for (const QChar letter : QStringLiteral("exp"))
+                QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+        };
+        typeExp();
+        QTRY_VERIFY(completer->popup()->isVisible());
+        QTRY_COMPARE(completer->completionCount(), 1);
+        QTest::keyClick(completer->popup(), Qt::Key_Escape);
+
+        // Elsewhere, another program saves a second export; then back.
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        QVERIFY(QFile(second).open(QIODevice::WriteOnly));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        typeExp();
+        QTRY_VERIFY(completer->popup()->isVisible());
+        QTRY_COMPARE(completer->completionCount(), 2);
+    }
+
     // Offers come only for what the user types: a text that was there from
     // the start (or put in by a drop or the dialog) opens no popup when a
     // folder's listing arrives.
