@@ -93,6 +93,7 @@ FileDialogStart fileDialogStart(const std::string& fieldPath, const std::vector<
     // Only the names are worked out here, on the window's thread.
     std::filesystem::path typed;
     std::vector<Asked> asked;
+    asked.reserve(remembered.size() + 1);
     for (const std::filesystem::path& folder : remembered) asked.push_back({folder, folder});
     if (!fieldPath.empty()) {
         typed = start.folder / removal::system::pathFromUtf8(fieldPath);
