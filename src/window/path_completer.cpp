@@ -4,6 +4,7 @@
 #include <QAbstractFileIconProvider>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -109,8 +110,11 @@ QString PathCompleter::pathFromIndex(const QModelIndex& index) const {
 // Undo and Redo bring back a text, they don't type one: no offer for it.
 // (The completer's own filter sees the keys only while its popup is up.)
 bool PathCompleter::eventFilter(QObject* watched, QEvent* event) {
-    // Back from elsewhere, where a file may have been made.
-    if (watched == field_ && event->type() == QEvent::FocusIn) stale_ = true;
+    // Back from elsewhere, where a file may have been made (not from the
+    // list of offers, which is this field's own).
+    if (watched == field_ && event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        stale_ = true;
     if (watched == field_ && event->type() == QEvent::KeyPress && !field_->isReadOnly()) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool undo = key->matches(QKeySequence::Undo);
