@@ -10,6 +10,9 @@ namespace texts {
 inline constexpr char chooseSourceTitle[] = "Выбрать исходный файл";
 inline constexpr char chooseResultTitle[] = "Выбрать итоговый файл";
 
+// The file dialog's type of a folder (its sizes: sizeText in progress_texts).
+inline constexpr char folderKind[] = "Папка";
+
 // The progress dialog: its text is runningBefore, the source's name, then
 // runningAfter ("Идёт удаление дублей из файла «ddd.txt».").
 inline constexpr char runningBefore[] = "Идёт удаление дублей из файла «";

@@ -21,11 +21,18 @@ std::string amount(double value) {
     return std::to_string(std::llround(value));
 }
 
+// "байт" after 1, 5 to 20, 21, 25…; "байта" after 2 to 4, 22 to 24, ….
+const char* bytesWord(std::uint64_t bytes) {
+    const std::uint64_t last = bytes % 10;
+    const std::uint64_t lastTwo = bytes % 100;
+    return last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14) ? "байта" : "байт";
+}
+
 }  // namespace
 
 std::string sizeText(std::uint64_t bytes) {
     static const char* const units[] = {"КБ", "МБ", "ГБ", "ТБ"};
-    if (bytes < 1024) return std::to_string(bytes) + " байт";
+    if (bytes < 1024) return std::to_string(bytes) + ' ' + bytesWord(bytes);
     double value = static_cast<double>(bytes) / 1024;
     std::size_t unit = 0;
     // Past 1023,5 of a unit it reads better in the next one.

@@ -10,8 +10,9 @@ namespace texts {
 
 // The progress dialog's texts, the same in every window: UTF-8, plain C++.
 
-// A size as people read it: "512 байт", "7,5 КБ", "120 МБ", "2,4 ГБ"; one
-// decimal below ten units, whole units from ten on; units of 1024.
+// A size as people read it: "512 байт", "2 байта", "7,5 КБ", "120 МБ",
+// "2,4 ГБ"; one decimal below ten units, whole units from ten on; units of
+// 1024. Also the file dialog's sizes.
 std::string sizeText(std::uint64_t bytes);
 
 // "Прочитано 120 МБ из 2,4 ГБ". A file that grew while it was read counts as

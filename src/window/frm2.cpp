@@ -148,9 +148,10 @@ bool askDaNet(QWidget& owner, const std::string& text) {
                     QMessageBox::Yes | QMessageBox::No, &owner);
     box.setDefaultButton(QMessageBox::Yes);
     makeRoomForTitle(box);
-    // Russian even where Qt's own translations are not installed.
-    box.button(QMessageBox::Yes)->setText(QString::fromUtf8(texts::yesCaption).remove(QLatin1Char('&')));
-    box.button(QMessageBox::No)->setText(QString::fromUtf8(texts::noCaption).remove(QLatin1Char('&')));
+    // Russian even where Qt's own translations are not installed; their
+    // letters answer, as on Windows.
+    box.button(QMessageBox::Yes)->setText(QString::fromUtf8(texts::yesCaption));
+    box.button(QMessageBox::No)->setText(QString::fromUtf8(texts::noCaption));
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -296,6 +297,8 @@ void frm2::closeProgress() {
     delete cover_;
     cover_ = nullptr;
 }
+
+std::vector<std::filesystem::path> frm2::rememberedFolders() const { return window::rememberedFolders(); }
 
 void frm2::chooseFile(removal::PathRole role, const window_core::FileDialogStart& start) {
     openFileDialog(txtBox.at(indexOf(role)), role, start);

@@ -55,6 +55,7 @@ public:
     std::string fieldPath(removal::PathRole role) const override;
     std::string fieldCaption(removal::PathRole role) const override;
     window_core::BoxState boxState() const override;
+    std::vector<std::filesystem::path> rememberedFolders() const override;
     void chooseFile(removal::PathRole role, const window_core::FileDialogStart& start) override;
     // Message boxes wide enough for their title, "Да" and "Нет" even without
     // Qt's translations.

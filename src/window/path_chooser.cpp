@@ -1,6 +1,7 @@
 #include "window/path_chooser.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -13,11 +14,13 @@
 #include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
+#include "window/file_dialog_words.h"
 #include "window/path_field.h"
 #include "texts/dialog_texts.h"
 #include "texts/window_texts.h"
@@ -66,7 +69,104 @@ void letColumnsFit(QFileDialog& dialog) {
     });
 }
 
+// Where Qt's own dialog keeps what it remembers.
+constexpr char settingsOwner[] = "QtProject";
+constexpr char settingsGroup[] = "FileDialog";
+constexpr char lastFolderKey[] = "lastVisited";
+constexpr char historyKey[] = "history";
+constexpr char placesKey[] = "shortcuts";
+
+// A remembered link as a path; empty for one that isn't a local folder
+// (the computer's own place, "file:").
+std::filesystem::path localFolder(const QString& link) {
+    const QUrl url(link);
+    if (!url.isLocalFile() || url.toLocalFile().isEmpty()) return {};
+    return QFile::encodeName(url.toLocalFile()).toStdString();
+}
+
+// Leaves the silent folders out of what Qt's own dialog remembers while it
+// is open. As it is made, the dialog goes to its last folder (of this
+// program's last dialog, or of the settings) and shows its places, looking
+// at each on the window's thread; with a silent one among them it is made
+// with nothing remembered, then given the history and places that answer.
+// It writes its memory back as it closes, its last folder and history from
+// this opening; the places it was not shown come back then, unless the user
+// changed the places meanwhile.
+class SilentFoldersLeftOut {
+public:
+    explicit SilentFoldersLeftOut(const std::vector<std::filesystem::path>& silent) {
+        if (silent.empty()) return;
+        const auto answers = [&silent](const QString& link) {
+            return std::find(silent.begin(), silent.end(), localFolder(link)) == silent.end();
+        };
+        QSettings settings(QSettings::UserScope, QLatin1String(settingsOwner));
+        settings.beginGroup(QLatin1String(settingsGroup));
+        for (const QString& key : settings.allKeys()) remembered_.insert(key, settings.value(key));
+        if (!answers(remembered_.value(QLatin1String(lastFolderKey)).toString()))
+            remembered_.remove(QLatin1String(lastFolderKey));
+        for (const char* key : {historyKey, placesKey}) {
+            const QStringList all = remembered_.value(QLatin1String(key)).toStringList();
+            QStringList kept;
+            std::copy_if(all.begin(), all.end(), std::back_inserter(kept), answers);
+            remembered_.insert(QLatin1String(key), kept);
+            if (key == placesKey && kept.size() != all.size()) places_ = all;
+        }
+        settings.endGroup();
+        settings.remove(QLatin1String(settingsGroup));
+        hidden_ = true;
+    }
+
+    // Right after the dialog is made: the memory back, without the silent
+    // folders, and the dialog given what answers of it.
+    void answeringMemoryTo(QFileDialog& dialog) {
+        if (!hidden_) return;
+        QSettings settings(QSettings::UserScope, QLatin1String(settingsOwner));
+        settings.beginGroup(QLatin1String(settingsGroup));
+        for (auto entry = remembered_.cbegin(); entry != remembered_.cend(); ++entry)
+            settings.setValue(entry.key(), entry.value());
+        QStringList history;
+        for (const QString& link : remembered_.value(QLatin1String(historyKey)).toStringList())
+            if (QUrl(link).isLocalFile()) history << QUrl(link).toLocalFile();
+        dialog.setHistory(history);
+        // None left: the dialog's own places stay.
+        const QStringList places = remembered_.value(QLatin1String(placesKey)).toStringList();
+        if (!places.isEmpty()) dialog.setSidebarUrls(QUrl::fromStringList(places));
+        shownPlaces_ = QUrl::toStringList(dialog.sidebarUrls());
+    }
+
+    ~SilentFoldersLeftOut() {
+        if (places_.isEmpty()) return;
+        QSettings settings(QSettings::UserScope, QLatin1String(settingsOwner));
+        settings.beginGroup(QLatin1String(settingsGroup));
+        const QStringList saved = settings.value(QLatin1String(placesKey)).toStringList();
+        if (saved == shownPlaces_) settings.setValue(QLatin1String(placesKey), places_);
+    }
+    SilentFoldersLeftOut(const SilentFoldersLeftOut&) = delete;
+    SilentFoldersLeftOut& operator=(const SilentFoldersLeftOut&) = delete;
+
+private:
+    bool hidden_ = false;      // the memory taken out while the dialog is made
+    QVariantMap remembered_;   // without the silent folders
+    QStringList places_;       // as remembered, where some were left out
+    QStringList shownPlaces_;  // as the dialog showed them
+};
+
 }  // namespace
+
+std::vector<std::filesystem::path> rememberedFolders() {
+    QSettings settings(QSettings::UserScope, QLatin1String(settingsOwner));
+    settings.beginGroup(QLatin1String(settingsGroup));
+    QStringList links{settings.value(QLatin1String(lastFolderKey)).toString()};
+    links << settings.value(QLatin1String(historyKey)).toStringList()
+          << settings.value(QLatin1String(placesKey)).toStringList();
+    std::vector<std::filesystem::path> folders;
+    for (const QString& link : links) {
+        std::filesystem::path folder = localFolder(link);
+        if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(std::move(folder));
+    }
+    return folders;
+}
 
 PathChooser::PathChooser(QLineEdit* field, std::function<void()> choose) : QObject(field), field_(field) {
     field->installEventFilter(this);
@@ -92,8 +192,15 @@ bool PathChooser::eventFilter(QObject* watched, QEvent* event) {
 
 void openFileDialog(QLineEdit* field, removal::PathRole role, const window_core::FileDialogStart& start) {
     const bool source = role == removal::PathRole::Source;
-    QFileDialog dialog(field->window(),
-                       QString::fromUtf8(source ? texts::chooseSourceTitle : texts::chooseResultTitle));
+    // Before the dialog, which reads the memory as it is made; after it,
+    // which writes the memory as it goes.
+    SilentFoldersLeftOut leftOut(start.silentFolders);
+    const QString startFolder = QFile::decodeName(QByteArray::fromStdString(start.folder.string()));
+    // Made in the start folder, which answered.
+    QFileDialog dialog(field->window(), QString::fromUtf8(source ? texts::chooseSourceTitle : texts::chooseResultTitle),
+                       startFolder);
+    leftOut.answeringMemoryTo(dialog);
+    russianSizesAndKinds(dialog);
     if (source) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -102,7 +209,7 @@ void openFileDialog(QLineEdit* field, removal::PathRole role, const window_core:
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     }
-    dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(start.folder.string())));
+    dialog.setDirectory(startFolder);
     const QString textFiles = QString::fromUtf8(texts::textFilesFilter);
     const QString allFiles = QString::fromUtf8(texts::allFilesFilter) + QStringLiteral(" (*)");
     dialog.setNameFilters({textFiles, allFiles});

@@ -4,6 +4,7 @@
 #include <QAbstractFileIconProvider>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -38,13 +39,8 @@ bool startsAtHome(const QString& path) { return path.startsWith(QLatin1String("~
 
 }  // namespace
 
-PathCompleter::PathCompleter(QLineEdit* field) : QCompleter(field), field_(field) {
-    files_ = new QFileSystemModel(this);
-    files_->setOptions(QFileSystemModel::DontWatchForChanges | QFileSystemModel::DontResolveSymlinks);
-    static KindIconProvider icons;
-    files_->setIconProvider(&icons);
-    // The whole tree, without looking at any folder yet.
-    files_->setRootPath(QString());
+PathCompleter::PathCompleter(QLineEdit* field) : QCompleter(field), field_(field), models_(new QObject(this)) {
+    files_ = newModel();
     setModel(files_);
     setCompletionMode(QCompleter::PopupCompletion);
     // Two offers make a popup that ends across the result field, the lower
@@ -56,11 +52,37 @@ PathCompleter::PathCompleter(QLineEdit* field) : QCompleter(field), field_(field
 
     connect(field, &QLineEdit::textEdited, this, &PathCompleter::typed);
     field->installEventFilter(this);
-    connect(files_, &QFileSystemModel::directoryLoaded, this, &PathCompleter::folderArrived);
-    // The tree's top ("/") comes without directoryLoaded.
-    connect(files_, &QFileSystemModel::rowsInserted, this, [this](const QModelIndex& parent) {
-        if (!parent.isValid()) folderArrived();
+}
+
+QFileSystemModel* PathCompleter::newModel() {
+    // Not the completer's child: it would delete a model it is given
+    // instead, waiting for the model's thread.
+    auto* files = new QFileSystemModel(models_);
+    files->setOptions(QFileSystemModel::DontWatchForChanges | QFileSystemModel::DontResolveSymlinks);
+    static KindIconProvider icons;
+    files->setIconProvider(&icons);
+    // The whole tree, without looking at any folder yet.
+    files->setRootPath(QString());
+    connect(files, &QFileSystemModel::directoryLoaded, this, [this, files] {
+        if (files != files_) return;
+        waiting_ = std::max(0, waiting_ - 1);
+        folderArrived();
     });
+    // The tree's top ("/") comes without directoryLoaded.
+    connect(files, &QFileSystemModel::rowsInserted, this, [this, files](const QModelIndex& parent) {
+        if (files == files_ && !parent.isValid()) folderArrived();
+    });
+    return files;
+}
+
+void PathCompleter::renewModel() {
+    QFileSystemModel* old = files_;
+    files_ = newModel();
+    setModel(files_);
+    // Its thread ends with it; one that still waits on a folder is left to
+    // its call, and the model to the completer.
+    if (waiting_ == 0) old->deleteLater();
+    waiting_ = 0;
 }
 
 // The model knows absolute paths only: a relative one is taken in the
@@ -88,6 +110,11 @@ QString PathCompleter::pathFromIndex(const QModelIndex& index) const {
 // Undo and Redo bring back a text, they don't type one: no offer for it.
 // (The completer's own filter sees the keys only while its popup is up.)
 bool PathCompleter::eventFilter(QObject* watched, QEvent* event) {
+    // Back from elsewhere, where a file may have been made (not from the
+    // list of offers, which is this field's own).
+    if (watched == field_ && event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        stale_ = true;
     if (watched == field_ && event->type() == QEvent::KeyPress && !field_->isReadOnly()) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool undo = key->matches(QKeySequence::Undo);
@@ -111,6 +138,10 @@ void PathCompleter::typed(const QString& text) {
         return;
     }
     typed_ = text;
+    if (stale_) {
+        stale_ = false;
+        renewModel();
+    }
     requestFoldersOf(text);
 }
 
@@ -123,6 +154,7 @@ void PathCompleter::requestFoldersOf(const QString& text) {
     for (qsizetype part = 0;; ++part) {
         if (files_->canFetchMore(folder)) {
             files_->fetchMore(folder);
+            if (folder.isValid()) ++waiting_;
             return;
         }
         if (part + 1 >= parts.size()) return;  // the last part is the name being typed
@@ -138,9 +170,10 @@ void PathCompleter::requestFoldersOf(const QString& text) {
 
 void PathCompleter::folderArrived() {
     // Not for a text the program put there (at start, from a drop or the
-    // dialog, or a chosen offer), nor once the user has moved on.
+    // dialog, or a chosen offer), nor once the user has moved on to another
+    // control. (The window may be inactive for a moment, as after a dialog.)
     const QString text = field_->text();
-    if (!field_->hasFocus() || text.isEmpty() || text != typed_) return;
+    if (field_->window()->focusWidget() != field_ || text.isEmpty() || text != typed_) return;
     requestFoldersOf(text);
     // Offer again from what has arrived, as if the text were typed now.
     setCompletionPrefix(text);

@@ -1,9 +1,11 @@
 #include "window_core/file_dialog_start.h"
 
 #include <cctype>
-#include <future>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -20,26 +22,58 @@ bool endsWithTxt(const std::string& text) {
     return end == ".txt";
 }
 
-// The answer of `look`, or false when none comes within `patience`.
-bool answersInTime(const FolderLook& look, const std::filesystem::path& folder, const std::filesystem::path& file,
-                   std::chrono::milliseconds patience) {
-    auto answer = std::make_shared<std::promise<bool>>();
-    std::future<bool> answered = answer->get_future();
+// One look asked for: a folder, and the file in it (or the folder again).
+struct Asked {
+    std::filesystem::path folder;
+    std::filesystem::path file;
+};
+
+// The answers of the looks, shared with their threads, which may outlive
+// the wait.
+struct Answers {
+    std::mutex mutex;
+    std::condition_variable came;
+    std::vector<std::optional<bool>> answers;
+};
+
+// The answer of `look` at each of `asked`, all looked at at once, each on a
+// thread of its own; none where no answer came within `patience` (or no
+// thread could be had for it).
+std::vector<std::optional<bool>> answersInTime(const FolderLook& look, const std::vector<Asked>& asked,
+                                               std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    std::vector<std::optional<bool>> none(asked.size());
+    std::shared_ptr<Answers> shared;
     try {
-        std::thread([answer, look, folder, file] {
-            bool there = false;
-            try {
-                there = look(folder, file);
-            } catch (...) {}
-            answer->set_value(there);
-        }).detach();
-    } catch (const std::system_error&) {
-        return false;  // no thread to spare: not looked at
+        shared = std::make_shared<Answers>();
+        shared->answers.resize(asked.size());
     } catch (const std::bad_alloc&) {
-        return false;
+        return none;
     }
-    if (answered.wait_for(patience) != std::future_status::ready) return false;
-    return answered.get();
+    std::vector<bool> started(asked.size(), false);
+    for (std::size_t index = 0; index < asked.size(); ++index) {
+        try {
+            std::thread([shared, look, one = asked[index], index] {
+                bool there = false;
+                try {
+                    there = look(one.folder, one.file);
+                } catch (...) {}
+                const std::lock_guard lock(shared->mutex);
+                shared->answers[index] = there;
+                shared->came.notify_all();
+            }).detach();
+            started[index] = true;
+        } catch (const std::system_error&) {
+            // no thread to spare: not looked at
+        } catch (const std::bad_alloc&) {}
+    }
+    std::unique_lock lock(shared->mutex);
+    shared->came.wait_until(lock, deadline, [&] {
+        for (std::size_t index = 0; index < asked.size(); ++index)
+            if (started[index] && !shared->answers[index].has_value()) return false;
+        return true;
+    });
+    return shared->answers;
 }
 
 }  // namespace
@@ -51,18 +85,28 @@ bool folderIsThere(const std::filesystem::path& folder, const std::filesystem::p
     return true;
 }
 
-FileDialogStart fileDialogStart(const std::string& fieldPath, const FolderLook& look,
-                                std::chrono::milliseconds patience) {
+FileDialogStart fileDialogStart(const std::string& fieldPath, const std::vector<std::filesystem::path>& remembered,
+                                const FolderLook& look, std::chrono::milliseconds patience) {
     FileDialogStart start;
     start.folder = removal::system::currentFolder();
     start.textFilesFirst = fieldPath.empty() || endsWithTxt(fieldPath);
-    if (fieldPath.empty()) return start;
     // Only the names are worked out here, on the window's thread.
-    const std::filesystem::path typed = start.folder / removal::system::pathFromUtf8(fieldPath);
-    const std::filesystem::path folder = typed.parent_path();
-    if (folder.empty() || !answersInTime(look, folder, typed, patience)) return start;
-    start.folder = folder;
-    start.selectedName = typed.filename();
+    std::filesystem::path typed;
+    std::vector<Asked> asked;
+    asked.reserve(remembered.size() + 1);
+    for (const std::filesystem::path& folder : remembered) asked.push_back({folder, folder});
+    if (!fieldPath.empty()) {
+        typed = start.folder / removal::system::pathFromUtf8(fieldPath);
+        if (!typed.parent_path().empty()) asked.push_back({typed.parent_path(), typed});
+    }
+    if (asked.empty()) return start;
+    const std::vector<std::optional<bool>> answers = answersInTime(look, asked, patience);
+    for (std::size_t index = 0; index < remembered.size(); ++index)
+        if (!answers[index].has_value()) start.silentFolders.push_back(remembered[index]);
+    if (asked.size() > remembered.size() && answers.back().value_or(false)) {
+        start.folder = typed.parent_path();
+        start.selectedName = typed.filename();
+    }
     return start;
 }
 

@@ -41,7 +41,7 @@ void Presenter::stopAsked() {
 }
 
 void Presenter::chooseFile(removal::PathRole role) {
-    port_.chooseFile(role, fileDialogStart(port_.fieldPath(role), folderLook_, patience_));
+    port_.chooseFile(role, fileDialogStart(port_.fieldPath(role), port_.rememberedFolders(), folderLook_, patience_));
 }
 
 removal::OverwriteRule Presenter::overwriteWithoutAsking() const {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "removal/removal_command.h"
 #include "window_core/progress_watcher.h"
@@ -25,6 +26,9 @@ struct FileDialogStart {
     std::filesystem::path folder;
     std::filesystem::path selectedName;  // empty: none selected
     bool textFilesFirst = true;          // the text files' filter selected, else all files
+    // Folders the dialog remembers from earlier openings that didn't answer
+    // in time: left out of this opening.
+    std::vector<std::filesystem::path> silentFolders;
 };
 
 // What a window does for its presenter: it draws and forwards events, and
@@ -58,6 +62,9 @@ public:
     virtual void showStopping() = 0;
     virtual void closeProgress() = 0;
 
+    // The folders the file dialog remembers from earlier openings (its last
+    // folder, history, places), which it would look at as it opens.
+    virtual std::vector<std::filesystem::path> rememberedFolders() const = 0;
     // The file dialog of a path field; a choice replaces the field's text.
     virtual void chooseFile(removal::PathRole role, const FileDialogStart& start) = 0;
 

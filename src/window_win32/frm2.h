@@ -46,6 +46,8 @@ public:
     bool askYesNo(const std::string& question) override;
     void showFailure(const std::string& report) override;
     // The common file dialogs.
+    // Windows' dialogs keep what they remember out of the program's reach.
+    std::vector<std::filesystem::path> rememberedFolders() const override { return {}; }
     void chooseFile(removal::PathRole role, const window_core::FileDialogStart& start) override;
     // The progress dialog, not modal: the main window's close still reaches
     // the window.

@@ -27,10 +27,13 @@ TEST_P(Sizes, ReadAsPeopleReadThem) { EXPECT_EQ(texts::sizeText(GetParam().bytes
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Sizes,
-    testing::Values(SizeCase{"Nothing", 0, "0 байт"}, SizeCase{"Bytes", 1023, "1023 байт"},
-                    SizeCase{"OneKB", k, "1,0 КБ"}, SizeCase{"ADecimalBelowTen", 7 * k + k / 2, "7,5 КБ"},
-                    SizeCase{"WholeFromTen", 10 * k, "10 КБ"}, SizeCase{"Megabytes", 120 * k* k, "120 МБ"},
-                    SizeCase{"JustBelowTheNextUnit", 1023 * k, "1023 КБ"},
+    testing::Values(SizeCase{"Nothing", 0, "0 байт"}, SizeCase{"OneByte", 1, "1 байт"},
+                    SizeCase{"TwoToFourBytes", 2, "2 байта"}, SizeCase{"FiveBytes", 5, "5 байт"},
+                    SizeCase{"TwelveToFourteen", 12, "12 байт"}, SizeCase{"TwentyTwo", 22, "22 байта"},
+                    SizeCase{"NinetyOne", 91, "91 байт"}, SizeCase{"HundredTwelve", 112, "112 байт"},
+                    SizeCase{"Bytes", 1023, "1023 байта"}, SizeCase{"OneKB", k, "1,0 КБ"},
+                    SizeCase{"ADecimalBelowTen", 7 * k + k / 2, "7,5 КБ"}, SizeCase{"WholeFromTen", 10 * k, "10 КБ"},
+                    SizeCase{"Megabytes", 120 * k* k, "120 МБ"}, SizeCase{"JustBelowTheNextUnit", 1023 * k, "1023 КБ"},
                     SizeCase{"RoundsIntoTheNextUnit", 1024 * k - 1, "1,0 МБ"},
                     SizeCase{"Gigabytes", 2458 * k* k, "2,4 ГБ"}, SizeCase{"NearlyTenReadsTen", 10199 * k* k, "10 ГБ"},
                     SizeCase{"Terabytes", 3 * k* k* k* k, "3,0 ТБ"}),

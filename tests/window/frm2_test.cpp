@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -212,6 +214,51 @@ private slots:
         QVERIFY(!box.waitCursorShown);
         QCOMPARE(readAll(result()), QByteArray("old"));
         QVERIFY(window->isVisible());
+    }
+
+    // The question's buttons take their letters, as on Windows: Д answers
+    // Да, Н answers Нет, without Alt.
+    void questionIsAnsweredByItsLetters_data() {
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<bool>("overwritten");
+        QTest::newRow("Д") << QString::fromUtf8("д") << true;
+        QTest::newRow("Н") << QString::fromUtf8("н") << false;
+    }
+    void questionIsAnsweredByItsLetters() {
+        QFETCH(QString, letter);
+        QFETCH(bool, overwritten);
+        writeAll(result(), "old");
+        auto window = openWindow();
+        QStringList texts;
+        QPointer<QMessageBox> answered;
+        int ticksUnanswered = 0;
+        bool letterIgnored = false;
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            // A box the letter didn't answer is closed, so the test ends.
+            if (box != nullptr && box == answered && ++ticksUnanswered > 300) {
+                letterIgnored = true;
+                box->reject();
+            }
+            if (box == nullptr || box == answered || !box->isVisible()) return;
+            ticksUnanswered = 0;
+            answered = box;
+            texts << box->text();
+            if (box->icon() == QMessageBox::Question) {
+                // Qt's key for a letter beyond Latin-1 is its capital's code.
+                const auto key = static_cast<Qt::Key>(letter.toUpper().at(0).unicode());
+                QTest::sendKeyEvent(QTest::Click, box, key, letter, Qt::NoModifier);
+            } else {
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        answerer.start(10);
+        QTest::mouseClick(window->cmd, Qt::LeftButton);
+        QVERIFY2(!letterIgnored, "the letter did not answer the question");
+        QTRY_COMPARE(texts.size(), overwritten ? 2 : 1);
+        QCOMPARE(readAll(result()) != QByteArray("old"), overwritten);
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
     }
 
     void overwriteAcceptedWritesAndSummarises() {

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCompleter>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -235,6 +236,50 @@ private slots:
         QTest::keyClick(completer->popup(), Qt::Key_Return);
         QCOMPARE(field->text(), inTheFolder(completed));
         QVERIFY(QDir::setCurrent(previous));
+    }
+
+    // A file made after the folder was listed (an export saved by another
+    // program while this one is open) is offered once the user is back in
+    // the field and types.
+    void completionOffersAFileMadeMeanwhile() {
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+        const QString first = inFolder(QStringLiteral("export_1.txt"));
+        const QString second = inFolder(QStringLiteral("export_2.txt"));
+        QVERIFY(QFile(first).open(QIODevice::WriteOnly));
+        const auto removeThem = qScopeGuard([&] {
+            QFile::remove(first);
+            QFile::remove(second);
+        });
+        frm2 window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QLineEdit* field = window.txtBox[0];
+        QCompleter* completer = field->completer();
+        const auto typeExp = [&] {
+            field->setFocus();
+            field->clear();
+            for (const QChar letter : QStringLiteral("exp"))
+                QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+        };
+        typeExp();
+        QTRY_VERIFY(completer->popup()->isVisible());
+        QTRY_COMPARE(completer->completionCount(), 1);
+        QTest::keyClick(completer->popup(), Qt::Key_Escape);
+
+        // Elsewhere, another program saves a second export; then back.
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        QVERIFY(QFile(second).open(QIODevice::WriteOnly));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        typeExp();
+        QTRY_VERIFY(completer->popup()->isVisible());
+        QTRY_COMPARE(completer->completionCount(), 2);
     }
 
     // Offers come only for what the user types: a text that was there from
@@ -473,6 +518,76 @@ private slots:
         QCOMPARE(field->text(), mounted + QStringLiteral("/share/ddd.txt"));
     }
 
+    // Ctrl+O once Qt's own dialog has been on a share that then stopped
+    // answering: what the dialog remembers of it (its last folder, history
+    // and places, in this session or in the settings) is left out, so the
+    // dialog comes up at once in the field's folder, its list filled, while
+    // the share still hangs; the place comes back afterwards.
+    void chooserLeavesOutRememberedFoldersThatDontAnswer_data() {
+        QTest::addColumn<bool>("visitedNow");  // else remembered in the settings from an earlier session
+        QTest::newRow("visited earlier in this session") << true;
+        QTest::newRow("a place and history in the settings") << false;
+    }
+    void chooserLeavesOutRememberedFoldersThatDontAnswer() {
+        QFETCH(bool, visitedNow);
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString data = work.filePath(QStringLiteral("data"));
+        const QString mounted = work.filePath(QStringLiteral("mounted"));
+        const QString control = work.filePath(QStringLiteral("control"));
+        QVERIFY(QDir().mkpath(data + QStringLiteral("/share")) && QDir().mkpath(mounted) && QDir().mkpath(control));
+        QFile(data + QStringLiteral("/share/ddd.txt")).open(QIODevice::WriteOnly);
+        const testing_support::ServedMount mount(
+            HANGING_MOUNT, {data.toStdString(), mounted.toStdString(), control.toStdString()}, mounted.toStdString(),
+            (mounted + QStringLiteral("/share/ddd.txt")).toStdString(),
+            (control + QStringLiteral("/released")).toStdString());
+        if (!mount.up() && !mount.failed()) SKIP_CASE(mount.whyNot().c_str());
+        QVERIFY2(mount.up(), mount.whyNot().c_str());
+        const QString share = mounted + QStringLiteral("/share");
+        const QString shareLink = QUrl::fromLocalFile(share).toString();
+        const QString place = QUrl::fromLocalFile(folder.path()).toString();
+        const auto forget = qScopeGuard(
+            [] { QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove(QStringLiteral("FileDialog")); });
+
+        frm2 window;
+        if (visitedNow) {
+            // The dialog on the share while it answers.
+            lookIntoTheChooser(window, window.txtBox[0], share + QStringLiteral("/ddd.txt"),
+                               [&](QFileDialog* dialog) { return dialog->directory().absolutePath() == share; });
+        } else {
+            QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+            settings.beginGroup(QStringLiteral("FileDialog"));
+            settings.setValue(QStringLiteral("lastVisited"), shareLink);
+            settings.setValue(QStringLiteral("history"), QStringList{place, shareLink});
+            settings.setValue(QStringLiteral("shortcuts"), QStringList{QStringLiteral("file:"), shareLink, place});
+        }
+        QVERIFY(QFile(control + QStringLiteral("/armed")).open(QIODevice::WriteOnly));
+
+        bool stillHung = false;
+        QString seenFolder;
+        int looks = 0;
+        lookIntoTheChooser(window, window.txtBox[0], inFolder(QStringLiteral("plain.txt")), [&](QFileDialog* dialog) {
+            seenFolder = dialog->directory().absolutePath();
+            auto* view = dialog->findChild<QTreeView*>();
+            bool listed = false;
+            for (int row = 0; view != nullptr && row < view->model()->rowCount(view->rootIndex()); ++row)
+                listed = listed || view->model()->index(row, 0, view->rootIndex()).data().toString() == "plain.txt";
+            // No hung request has ended yet (the server ends them after 20 s).
+            stillHung = !QFile::exists(control + QStringLiteral("/let go"));
+            // The listing comes from the model's thread: a bound for a loaded machine.
+            return listed || ++looks > 500;
+        });
+        QVERIFY2(looks <= 500, "the dialog's list stayed empty");
+        QCOMPARE(seenFolder, folder.path());
+        QVERIFY(stillHung);
+        if (!visitedNow) {
+            QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+            settings.beginGroup(QStringLiteral("FileDialog"));
+            QCOMPARE(settings.value(QStringLiteral("shortcuts")).toStringList(),
+                     (QStringList{QStringLiteral("file:"), shareLink, place}));
+        }
+    }
+
     // Completion looks at the file system only from the model's own thread,
     // so a slow or dead mount can delay the offer but never the window. A
     // FUSE folder, uncached, notes the thread behind every request it gets
@@ -653,23 +768,47 @@ private slots:
     }
 
     // Qt's own dialog speaks Russian whatever the locale (the suite runs
-    // under LC_ALL=C.UTF-8, a container's usual one): sizes in "байт", dates
-    // day first, not "0 bytes" and "13 Dec 2026".
+    // under LC_ALL=C.UTF-8, a container's usual one): sizes in "байт" with
+    // the plural a number takes ("91 байт", "2 байта", not "91 байты"), a
+    // folder's type "Папка" (not "Folder"), dates day first, not "0 bytes"
+    // and "13 Dec 2026".
     void chooserSpeaksRussianWhateverTheLocale() {
+        struct Sized {
+            QString name;
+            int bytes;
+        };
+        const Sized files[] = {{QStringLiteral("size-two.txt"), 2}, {QStringLiteral("size-ninety-one.txt"), 91}};
+        for (const Sized& file : files) {
+            QFile made(inFolder(file.name));
+            QVERIFY(made.open(QIODevice::WriteOnly));
+            made.write(QByteArray(file.bytes, 'x'));
+        }
+        const auto removeThem = qScopeGuard([&] {
+            for (const Sized& file : files) QFile::remove(inFolder(file.name));
+        });
         frm2 window;
-        QString size, date;
+        QMap<QString, QStringList> rows;  // name: size, type, date
         lookIntoTheChooser(window, window.txtBox[0], inFolder(QStringLiteral("plain.txt")), [&](QFileDialog* dialog) {
             auto* view = dialog->findChild<QTreeView*>();
             if (view == nullptr) return false;
             const QAbstractItemModel* model = view->model();
+            rows.clear();
             for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
-                if (model->index(row, 0, view->rootIndex()).data().toString() != QStringLiteral("plain.txt")) continue;
-                size = model->index(row, 1, view->rootIndex()).data().toString();
-                date = model->index(row, 3, view->rootIndex()).data().toString();
+                const auto cell = [&](int column) {
+                    return model->index(row, column, view->rootIndex()).data().toString();
+                };
+                rows.insert(cell(0), {cell(1), cell(2), cell(3)});
             }
-            return !size.isEmpty();  // else not listed yet
+            // Else not listed yet.
+            return !rows.value(QStringLiteral("plain.txt")).value(0).isEmpty() &&
+                   !rows.value(QString::fromUtf8("папка")).value(1).isEmpty() &&
+                   !rows.value(files[1].name).value(0).isEmpty();
         });
-        QVERIFY2(size.contains(QStringLiteral("байт")), qPrintable(size));
+        QCOMPARE(rows.value(QStringLiteral("plain.txt")).value(0), QStringLiteral("0 байт"));
+        QCOMPARE(rows.value(files[0].name).value(0), QStringLiteral("2 байта"));
+        QCOMPARE(rows.value(files[1].name).value(0), QStringLiteral("91 байт"));
+        QCOMPARE(rows.value(QString::fromUtf8("папка")).value(1), QStringLiteral("Папка"));
+        const QString date = rows.value(QStringLiteral("plain.txt")).value(2);
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}")).match(date).hasMatch(),
                  qPrintable(date));
     }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -28,6 +29,7 @@ public:
     std::vector<std::string> shown;
     std::vector<window_core::ProgressReading> readings;  // every reading the dialog showed
     window_core::FileDialogStart fileDialog;
+    std::vector<std::filesystem::path> remembered;  // the file dialog's remembered folders
     bool dialogOpen = false;
     bool waitCursor = false;
     int turns = 0;  // of the window's thread, during runs
@@ -75,6 +77,7 @@ public:
         shown.push_back("dialog: close");
     }
 
+    std::vector<std::filesystem::path> rememberedFolders() const override { return remembered; }
     void chooseFile(removal::PathRole role, const window_core::FileDialogStart& start) override {
         fileDialog = start;
         shown.push_back(std::string("file dialog: ") + (role == removal::PathRole::Source ? "source" : "result"));

@@ -141,4 +141,49 @@ TEST_F(FileDialogStartTest, AnAnsweringFolderOpensTheDialogThere) {
     EXPECT_EQ(port.fileDialog.selectedName, std::filesystem::path("ddd.txt"));
 }
 
+// The dialog's remembered folders (its last folder, history, places) are
+// looked at with the typed one, off the window's thread and within the same
+// patience: one on a share that stopped answering is left out of this
+// opening, those that answer stay (a missing one answers too), and the
+// typed folder still counts.
+TEST_F(FileDialogStartTest, RememberedFoldersThatDontAnswerAreLeftOut) {
+    window_core_tests::FakePort port;
+    window_core::Presenter presenter(port);
+    const auto hang = std::make_shared<HangingLook>();
+    const std::filesystem::path share = "/mnt/share/exports";
+    const window_core::FolderLook hanging = hangingLook(hang);
+    presenter.setFolderLook(
+        [hanging, share](const std::filesystem::path& folder, const std::filesystem::path& file) {
+            return folder == share ? hanging(folder, file) : window_core::folderIsThere(folder, file);
+        },
+        window_core::patienceWithTheTypedFolder);
+    port.remembered = {folder / "sub", share, folder / "gone"};
+    port.paths[0] = utf8(folder / "sub" / "ddd.txt");
+    const auto started = std::chrono::steady_clock::now();
+    presenter.chooseFile(removal::PathRole::Source);
+    const auto took = std::chrono::steady_clock::now() - started;
+    {
+        std::lock_guard lock(hang->mutex);
+        EXPECT_TRUE(hang->looked);
+        EXPECT_NE(hang->lookedFrom, std::this_thread::get_id()) << "looked at on the window's thread";
+    }
+    hang->release();
+    EXPECT_EQ(port.fileDialog.silentFolders, std::vector<std::filesystem::path>{share});
+    EXPECT_EQ(std::filesystem::weakly_canonical(port.fileDialog.folder),
+              std::filesystem::weakly_canonical(folder / "sub"));
+    EXPECT_EQ(port.fileDialog.selectedName, std::filesystem::path("ddd.txt"));
+    EXPECT_LT(took, 20s);
+}
+
+// Folders that all answer are all kept.
+TEST_F(FileDialogStartTest, RememberedFoldersThatAnswerStay) {
+    window_core_tests::FakePort port;
+    window_core::Presenter presenter(port);
+    port.remembered = {folder / "sub", folder.path()};
+    port.paths[1].clear();
+    presenter.chooseFile(removal::PathRole::Result);
+    EXPECT_TRUE(port.fileDialog.silentFolders.empty());
+    EXPECT_EQ(port.fileDialog.folder, working());
+}
+
 }  // namespace
