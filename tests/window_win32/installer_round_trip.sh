@@ -132,4 +132,24 @@ for place in "" 'C:\Инструменты\udalenie-dubley'; do
   [ ! -e "$machine_shortcut" ] || fail "the menu entry for all users is still there"
   ! machine_registered || fail "the entry in Apps & features for all users is still there"
 done
-echo "PASS: installed and uninstalled silently under Wine, for the user and for all users"
+
+# Over an older version, silently: one program, one entry, this version.
+build=$(dirname "$installer")/..
+bash "$(dirname "$0")/../../packaging/windows/make-packages.sh" 0.9.0 "$build/src/window_win32/udalenie-dubley.exe" \
+  "$build/src/window_win32/udalenie-dubley.ico" "$build/packaging/windows/readme.txt" \
+  "$build/packaging/windows/LICENSE.txt" "$work/older" >/dev/null
+wine "$work"/older/*-setup.exe /S
+[ "$(wine reg query "$key" /v DisplayVersion 2>/dev/null | awk '/DisplayVersion/{print $3}' | tr -d '\r')" = 0.9.0 ] ||
+  fail "the older version did not install"
+wine "$installer" /S
+version=$(basename "$installer" | sed 's/^udalenie-dubley-\(.*\)-windows-x64-setup\.exe$/\1/')
+[ "$(wine reg query "$key" /v DisplayVersion 2>/dev/null | awk '/DisplayVersion/{print $3}' | tr -d '\r')" = "$version" ] ||
+  fail "after the upgrade the entry says another version than $version"
+[ "$(wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' 2>/dev/null | grep -c 'udalenie')" = 1 ] ||
+  fail "more than one entry after the upgrade"
+[ "$(ls "$programs")" = "$(printf '%s\n' LICENSE.txt readme.txt udalenie-dubley.exe uninstall.exe)" ] ||
+  fail "after the upgrade $programs holds: $(ls "$programs")"
+wine "$programs/uninstall.exe" /S
+for _ in $(seq 600); do [ ! -e "$programs" ] && ! registered && break; sleep 0.1; done
+[ ! -e "$programs" ] && ! registered || fail "the upgraded program was not removed"
+echo "PASS: installed, upgraded and uninstalled silently under Wine, for the user and for all users"
