@@ -5,9 +5,8 @@
 #   UDALENIE_SIGN_CERT      the certificate with its chain (PEM or DER)
 #   UDALENIE_SIGN_KEY       its private key
 #   UDALENIE_SIGN_PASSWORD  the key's password, where it has one
-# The timestamp comes from UDALENIE_SIGN_TIMESTAMP_URL (an RFC 3161 server;
-# DigiCert's by default), or, where the build has no network, from an own
-# time-stamping authority: UDALENIE_SIGN_TSA_CERT and UDALENIE_SIGN_TSA_KEY.
+# The timestamp comes from UDALENIE_SIGN_TIMESTAMP_URL, an RFC 3161 server
+# (DigiCert's by default; an office's own where the build has no Internet).
 # Without a certificate the file is left as it is (make-packages.sh says so).
 set -euo pipefail
 file=$1
@@ -16,11 +15,7 @@ for given in UDALENIE_SIGN_CERT UDALENIE_SIGN_KEY; do
   [ -r "${!given:-}" ] || { echo "$given names no readable file: ${!given:-}" >&2; exit 1; }
 done
 arguments=(sign -certs "$UDALENIE_SIGN_CERT" -key "$UDALENIE_SIGN_KEY" -h sha256 -n "Удаление дублей")
-if [ -n "${UDALENIE_SIGN_TSA_CERT:-}" ] || [ -n "${UDALENIE_SIGN_TSA_KEY:-}" ]; then
-  arguments+=(-TSA-certs "$UDALENIE_SIGN_TSA_CERT" -TSA-key "$UDALENIE_SIGN_TSA_KEY")
-else
-  arguments+=(-ts "${UDALENIE_SIGN_TIMESTAMP_URL:-http://timestamp.digicert.com}")
-fi
+arguments+=(-ts "${UDALENIE_SIGN_TIMESTAMP_URL:-http://timestamp.digicert.com}")
 signed="$file.signed"
 rm -f "$signed"
 # The password through a descriptor, never on a command line others can read.

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # The packages made with a code-signing certificate: a throw-away authority,
 # a code-signing certificate it issued and a time-stamping authority of its
-# own. The program (in the zip), the installer, the uninstaller it installs
-# and the .msi each carry a signature and a timestamp that verify against
-# those authorities, and not against another one; without a certificate
-# nothing is signed.
+# own, served on this machine. The program (in the zip), the installer, the
+# uninstaller it installs and the .msi each carry a signature and a
+# timestamp that verify against those authorities, and not against another
+# one; without a certificate nothing is signed.
 # Usage: signing_test.sh BUILD   (BUILD: the Windows build folder)
 set -euo pipefail
 build=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 own_prefix=false
+stamper=
 cleanup() {
+  [ -n "$stamper" ] && kill "$stamper" 2>/dev/null || true
   if $own_prefix; then wineserver -k 2>/dev/null || true; fi
   rm -rf "$work"
 }
@@ -48,6 +50,31 @@ keyUsage=critical,keyCertSign,cRLSign'
 cat "$work/signer.pem" "$work/ca.pem" >"$work/signer-chain.pem"
 cat "$work/tsa.pem" "$work/tsa-ca.pem" >"$work/tsa-chain.pem"
 
+# The time-stamping authority as a server on this machine, as signing asks one.
+echo 01 >"$work/tsa-serial"
+cat >"$work/tsa.cnf" <<CONFIG
+[ tsa ]
+default_tsa = test_tsa
+[ test_tsa ]
+serial = $work/tsa-serial
+crypto_device = builtin
+signer_cert = $work/tsa.pem
+certs = $work/tsa-chain.pem
+signer_key = $work/tsa.key
+signer_digest = sha256
+default_policy = 1.2.3.4.1
+digests = sha1, sha256, sha384, sha512
+accuracy = secs:1
+ordering = yes
+tsa_name = yes
+ess_cert_id_chain = no
+ess_cert_id_alg = sha256
+CONFIG
+python3 "$here/timestamp_server.py" "$work/tsa.cnf" "$work/tsa-port" &
+stamper=$!
+for _ in $(seq 100); do [ -s "$work/tsa-port" ] && break; sleep 0.1; done
+[ -s "$work/tsa-port" ] || fail "the time-stamping server did not start"
+
 program=$build/src/window_win32/udalenie-dubley.exe
 make_packages() {
   bash "$here/../../packaging/windows/make-packages.sh" 1.0.0 "$program" "$build/src/window_win32/udalenie-dubley.ico" \
@@ -66,7 +93,7 @@ for file in "$work"/unsigned/*-setup.exe "$work"/unsigned/*.msi; do
 done
 
 UDALENIE_SIGN_CERT=$work/signer-chain.pem UDALENIE_SIGN_KEY=$work/signer.key \
-  UDALENIE_SIGN_TSA_CERT=$work/tsa-chain.pem UDALENIE_SIGN_TSA_KEY=$work/tsa.key make_packages "$work/signed"
+  UDALENIE_SIGN_TIMESTAMP_URL=http://127.0.0.1:$(cat "$work/tsa-port")/ make_packages "$work/signed"
 (cd "$work" && python3 -m zipfile -e signed/*.zip zipped)
 for file in "$work/zipped/udalenie-dubley.exe" "$work"/signed/*-setup.exe "$work"/signed/*.msi; do
   verifies "$file" || fail "$(basename "$file") does not verify: $(cat "$work/verify.log")"
