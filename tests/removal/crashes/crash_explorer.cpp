@@ -6,6 +6,7 @@
 #include "crash_states.h"
 #include "oracle/simple_removal.h"
 #include "removal/filter_run.h"
+#include "support/small_runs.h"
 #include "support/temp_folder.h"
 
 namespace crash_tests {
@@ -50,21 +51,6 @@ private:
     int after_;
     int seen_ = 0;
 };
-
-removal::FilterSettings settingsFor(const RunKind& kind) {
-    removal::FilterSettings settings;
-    settings.sizes.readBlock = 4096;
-    settings.sizes.writeBuffer = 4096;
-    settings.halves = removal::HalvingPolicy::never();
-    if (kind.inHalves) {
-        settings.halves.from = 0;
-        settings.halves.needsAnIdleProcessor = false;
-        settings.halves.needsBytesInMemory = false;
-        settings.halves.stretch = 8192;
-        settings.halves.keptBytesLimit = 4096;
-    }
-    return settings;
-}
 
 // What a copy of `copied` over `old`, in place and front to back, may leave
 // after a power cut: its length the one or the other, and each 4 KiB block
@@ -115,7 +101,7 @@ Exploration explore(const RunKind& kind, SkippedSync skipped, std::uint64_t stat
     std::optional<removal::ResultState> left;
     {
         const removal::system::UsingSystem using_(recording);
-        removal::FilterRun run(settingsFor(kind));
+        removal::FilterRun run(testing_support::smallRunSettings(kind.inHalves));
         StoppingProgress progress(kind.stopAfterBlocks);
         try {
             run.openSource(folder / sourceName);

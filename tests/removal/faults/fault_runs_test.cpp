@@ -26,6 +26,7 @@
 #include "removal/run_failure.h"
 #include "texts/failure_texts.h"
 #include "support/fake_view.h"
+#include "support/small_runs.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -65,28 +66,12 @@ std::string largeSource() {
     return bytes;
 }
 
-removal::FilterSettings smallSettings(bool halves) {
-    removal::FilterSettings settings;
-    settings.sizes.readBlock = 4096;
-    settings.sizes.writeBuffer = 4096;
-    if (!halves) {
-        settings.halves = removal::HalvingPolicy::never();
-        return settings;
-    }
-    settings.halves.from = 0;
-    settings.halves.needsAnIdleProcessor = false;
-    settings.halves.needsBytesInMemory = false;
-    settings.halves.stretch = 8192;
-    settings.halves.keptBytesLimit = 4096;
-    return settings;
-}
-
 struct StartingState {
     const char* name;
     bool oldResult;
     bool secondName;      // the old result has another name (a hard link)
     bool headerOnly;      // a source without records
-    bool large = false;   // largeSource(), read with smallSettings()
+    bool large = false;   // largeSource(), read with smallRunSettings()
     bool halves = false;  // and its back half on a second thread
 };
 
@@ -165,7 +150,7 @@ protected:
         expected = simple.result;
         // n + 2 lines, n the records kept.
         summary = "info: Сформировано " + std::to_string(simple.kept + 2) + " строк.";
-        if (GetParam().large) settings = smallSettings(GetParam().halves);
+        if (GetParam().large) settings = testing_support::smallRunSettings(GetParam().halves);
         // The simple removal agrees with the result written out here.
         if (!GetParam().large && !GetParam().headerOnly) {
             EXPECT_EQ(expected, recordsResult);
