@@ -10,25 +10,8 @@
 set -euo pipefail
 installer=$(realpath "$1")
 work=$(mktemp -d)
-x_wait_tenths=600  # Wine's first start in a new prefix is slow
-source "$(dirname "$0")/../window/x11_session.sh"
-shown_pid=
-own_prefix=false
-cleanup() {
-  [ -n "$shown_pid" ] && kill "$shown_pid" 2>/dev/null || true
-  stop_x_session
-  if $own_prefix; then wineserver -k 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-[ -n "${WINEPREFIX:-}" ] || { export WINEPREFIX="$work/prefix"; own_prefix=true; }
-
-# Before Wine's first program: its desktop takes the display it starts with.
-start_x_server "$work/display"
-
-unix_path() { winepath -u "$1" 2>/dev/null; }
-folder_of() { unix_path "$(wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r')"; }
+started_pid=
+source "$(dirname "$0")/wine_session.sh"
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\org.wpdedup.udalenie_dubley'
 registered() { wine reg query "$key" /v DisplayName >/dev/null 2>&1; }
 
@@ -73,16 +56,16 @@ cancel_titled() {
 # Shown, the pages' titles name the program once, in quotes, and end there
 # (the pages' own captions would add a space).
 wine "$installer" &
-shown_pid=$!
+started_pid=$!
 wait_for_title "Установка программы «Удаление дублей»"
 cancel_titled "Установка программы «Удаление дублей»"
-wait "$shown_pid" 2>/dev/null || true
+wait "$started_pid" 2>/dev/null || true
 wine "$programs/uninstall.exe" &
-shown_pid=$!
+started_pid=$!
 wait_for_title "Удаление программы «Удаление дублей»"
 cancel_titled "Удаление программы «Удаление дублей»"
-wait "$shown_pid" 2>/dev/null || true
-shown_pid=
+wait "$started_pid" 2>/dev/null || true
+started_pid=
 
 # The program running: the uninstaller closes it, and nothing of it is left.
 (cd "$work" && exec wine "$programs/udalenie-dubley.exe") &

@@ -10,23 +10,8 @@ set -euo pipefail
 package=$(realpath "$1")
 build=$(realpath "$2")
 work=$(mktemp -d)
-x_wait_tenths=600  # Wine's first start in a new prefix is slow
-source "$(dirname "$0")/../window/x11_session.sh"
-program_pid=
-own_prefix=false
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  stop_x_session
-  if $own_prefix; then wineserver -k 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-[ -n "${WINEPREFIX:-}" ] || { export WINEPREFIX="$work/prefix"; own_prefix=true; }
-start_x_server "$work/display"
-
-unix_path() { winepath -u "$1" 2>/dev/null; }
-folder_of() { unix_path "$(wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r')"; }
+started_pid=
+source "$(dirname "$0")/wine_session.sh"
 programs=$(folder_of ProgramW6432)/udalenie-dubley
 uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 # The entries in "Apps & features" that are this program's, by publisher,
@@ -82,11 +67,11 @@ cmp -s "$programs/udalenie-dubley.exe" "$build/src/window_win32/udalenie-dubley.
 
 # The installed program starts and shows its window.
 (cd "$work" && exec wine "$programs/udalenie-dubley.exe") &
-program_pid=$!
+started_pid=$!
 wait_for_windows 1
-wine taskkill /f /im udalenie-dubley.exe >/dev/null 2>&1 || kill "$program_pid" 2>/dev/null || true
-wait "$program_pid" 2>/dev/null || true
-program_pid=
+wine taskkill /f /im udalenie-dubley.exe >/dev/null 2>&1 || kill "$started_pid" 2>/dev/null || true
+wait "$started_pid" 2>/dev/null || true
+started_pid=
 
 wine msiexec /x "$package" /qn || fail "msiexec /x failed"
 [ ! -e "$programs" ] || fail "$programs is still there: $(ls "$programs")"
