@@ -91,16 +91,14 @@ Exploration explore(const RunKind& kind, SkippedSync skipped, std::uint64_t stat
     if (kind.oldResult) writeFile(folder / resultName, old);
     if (kind.secondName) std::filesystem::create_hard_link(folder / resultName, folder / secondName);
 
-    RecordingSystem recording(removal::system::platformSystem(), folder.path());
-    recording.skip(skipped);
-    if (kind.room) recording.limitRoom(*kind.room);
-    const DiskBefore before{recording.names(), recording.contents()};
+    const std::unique_ptr<Recorder> recording = startRecording(folder.path(), RecordedRun{kind.room, skipped});
+    const DiskBefore before{recording->names(), recording->contents()};
 
     Exploration found;
     bool succeeded = false;
     std::optional<removal::ResultState> left;
     {
-        const removal::system::UsingSystem using_(recording);
+        const removal::system::UsingSystem using_(recording->system());
         removal::FilterRun run(testing_support::smallRunSettings(kind.inHalves));
         StoppingProgress progress(kind.stopAfterBlocks);
         try {
@@ -125,7 +123,7 @@ Exploration explore(const RunKind& kind, SkippedSync skipped, std::uint64_t stat
         std::filesystem::exists(folder / resultName) ? std::optional(readFile(folder / resultName)) : std::nullopt;
     const std::optional<std::string> oldOrNone = kind.oldResult ? std::optional(old) : std::nullopt;
     const bool inPlace = kind.secondName;
-    const std::vector<Effect>& effects = recording.effects();
+    const std::vector<Effect>& effects = recording->effects();
 
     // What the result may hold at a crash point; at the end, what the run told.
     const auto allowed = [&](const std::optional<std::string>& bytes, bool atEnd) {
@@ -158,7 +156,7 @@ Exploration explore(const RunKind& kind, SkippedSync skipped, std::uint64_t stat
     const std::vector<std::string> names = {sourceName, resultName, secondName};
     for (std::size_t point = 0; point <= effects.size(); ++point) {
         const bool atEnd = point == effects.size();
-        const CrashPoint crash(before, effects, point);
+        const CrashPoint crash(before, effects, point, platformCrashRules());
         ++found.points;
         found.states += visitStates(crash, statesPerPoint, random, names, [&](const FolderState& state) {
             const std::optional<std::string>& result = state.at(resultName);

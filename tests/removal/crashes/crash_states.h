@@ -2,11 +2,13 @@
 
 // What a power cut may leave of a watched folder, at one point of a run: the
 // disk as it was before the run, with the effects the run had made by then
-// (RecordingSystem) applied as a POSIX file system may have kept them. What
-// a file's sync covered stays, and so do the names a folder's sync covered;
-// of the rest, each call's change of names is done or not, and each file's
-// size is one it had since its last sync, each of its 4 KiB blocks as it
-// stood after any of its writes since then (or before them), in any mix.
+// (a Recorder's) applied as the platform's file systems may have kept them
+// (CrashRules). What a file's sync covered stays, and so do the names a
+// folder's sync covered; of the rest, the changes of names are done or not
+// (each on its own, or some first ones of them where they go in order), and
+// each file's size is one it had since its last sync, each of its 4 KiB
+// blocks as it stood after any of its writes since then (or before them), in
+// any mix.
 
 #include <cstdint>
 #include <functional>
@@ -16,7 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "recording_system.h"
+#include "crash_rules.h"
+#include "effects.h"
 
 namespace crash_tests {
 
@@ -34,7 +37,8 @@ using FolderState = std::map<std::string, std::optional<std::string>>;
 class CrashPoint {
 public:
     // After the first `count` of `effects`.
-    CrashPoint(const DiskBefore& before, const std::vector<Effect>& effects, std::size_t count);
+    CrashPoint(const DiskBefore& before, const std::vector<Effect>& effects, std::size_t count,
+               const CrashRules& rules);
 
     // How many states the point has (saturated at 2^62).
     std::uint64_t stateCount() const noexcept { return count_; }
@@ -51,6 +55,9 @@ private:
         std::vector<std::vector<std::string>> blocks;  // per block, the bytes it may hold
     };
 
+    void keepNames(std::size_t count);
+
+    bool namesInOrder_;
     Names durableNames_;
     std::vector<const Effect*> pendingNames_;
     std::map<Inode, std::string> durable_;
