@@ -135,25 +135,26 @@ FolderState CrashPoint::state(const std::function<std::uint64_t(std::uint64_t)>&
             }
         }
     }
-    std::map<Inode, std::string> bytes;
+    FolderState state;
     for (const auto& [inode, file] : unsynced_) {
         std::string content;
+        content.reserve(file.blocks.size() * crashBlock);
         const std::uint64_t size = file.sizes[digit()];
         for (const std::vector<std::string>& choices : file.blocks) content += choices[digit()];
         content.resize(size, '\0');
-        bytes[inode] = std::move(content);
+        state.unsynced_[inode] = std::move(content);
     }
-    FolderState state;
+    static const std::string madeNeverSynced;
     for (const std::string& name : names) {
         const auto named = now.find(name);
         if (named == now.end()) {
-            state[name] = std::nullopt;
-        } else if (const auto changed = bytes.find(named->second); changed != bytes.end()) {
-            state[name] = changed->second;
+            state.named_[name] = std::nullopt;
+        } else if (const auto changed = state.unsynced_.find(named->second); changed != state.unsynced_.end()) {
+            state.named_[name] = changed->second;
         } else if (const auto kept = durable_.find(named->second); kept != durable_.end()) {
-            state[name] = kept->second;
+            state.named_[name] = kept->second;
         } else {
-            state[name] = std::string();  // made, never synced
+            state.named_[name] = madeNeverSynced;  // made, never synced
         }
     }
     return state;

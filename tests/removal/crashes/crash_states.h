@@ -16,6 +16,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "crash_rules.h"
@@ -31,8 +32,24 @@ struct DiskBefore {
     std::map<Inode, std::string> contents;
 };
 
-// A state: each name asked for, with its file's bytes, or none where it isn't there.
-using FolderState = std::map<std::string, std::optional<std::string>>;
+// A state: each name asked for, with its file's bytes, or none where it
+// isn't there. The bytes stay where they are (the point's, or the state's
+// own for files not synced): a state is checked thousands of times a point,
+// and copies of whole files would take most of the time.
+class FolderState {
+public:
+    FolderState() = default;
+    FolderState(const FolderState&) = delete;
+    FolderState& operator=(const FolderState&) = delete;
+    FolderState(FolderState&&) = default;
+
+    std::optional<std::string_view> at(const std::string& name) const { return named_.at(name); }
+
+private:
+    friend class CrashPoint;
+    std::map<std::string, std::optional<std::string_view>> named_;
+    std::map<Inode, std::string> unsynced_;  // the bytes of files not synced, as this state has them
+};
 
 class CrashPoint {
 public:
