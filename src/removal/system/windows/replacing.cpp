@@ -113,10 +113,15 @@ Error replaceKeepingOld(const std::wstring& from, const std::wstring& to, const 
             if (!cannotReplace(error)) return errorFrom(error);
             return moveOver(from, to);
         }
-        if (const Error error = moveOver(link, to)) {
+        if (!::MoveFileExW(link.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            // Another program reads the old file, sharing its deletion: no
+            // move may replace it, only ReplaceFileW's steps.
+            const DWORD error = ::GetLastError();
+            if ((error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) && replaceWithAttributes(to, link))
+                return {};
             // The old result stays as it was; the new file goes.
             ::DeleteFileW(link.c_str());
-            return error;
+            return errorFrom(error);
         }
         return {};
     }
