@@ -89,9 +89,9 @@ Names listNames(const std::filesystem::path& folder) {
     do {
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
         // No access asked for: no other handle's sharing keeps this one out.
-        const HANDLE file = real.createFile((folder / found.cFileName).c_str(), 0,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                            OPEN_EXISTING, 0, nullptr);
+        const HANDLE file =
+            real.createFile((folder / found.cFileName).c_str(), 0,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
         if (file == INVALID_HANDLE_VALUE) continue;  // on its way out
         bool isFile = false;
         const Inode inode = identityOf(file, isFile);
@@ -198,7 +198,8 @@ public:
         bool isFile = false;
         const Inode inode = identityOf(handle, isFile);
         if (done && kind == FileEndOfFileInfo && isFile && known_.contains(inode)) {
-            const auto end = static_cast<std::uint64_t>(static_cast<FILE_END_OF_FILE_INFO*>(information)->EndOfFile.QuadPart);
+            const auto end =
+                static_cast<std::uint64_t>(static_cast<FILE_END_OF_FILE_INFO*>(information)->EndOfFile.QuadPart);
             // An old file emptied: its clusters are free for the new lines.
             if (end == 0 && before_.contains(inode)) room_.reset();
             Effect effect;
@@ -302,8 +303,7 @@ public:
         bool isFile = false;
         const Inode inode = identityOf(handle, isFile);
         LARGE_INTEGER size{};
-        if (done && code == FSCTL_SET_ZERO_DATA && isFile && known_.contains(inode) &&
-            ::GetFileSizeEx(handle, &size)) {
+        if (done && code == FSCTL_SET_ZERO_DATA && isFile && known_.contains(inode) && ::GetFileSizeEx(handle, &size)) {
             const auto* range = static_cast<const FILE_ZERO_DATA_INFORMATION*>(in);
             const LONGLONG end = std::min(range->BeyondFinalZero.QuadPart, size.QuadPart);
             if (end > range->FileOffset.QuadPart) {
@@ -366,8 +366,9 @@ auto caught(Passed&& passed, Recorded&& recorded) {
 
 HANDLE WINAPI caughtCreateFile(LPCWSTR path, DWORD access, DWORD sharing, LPSECURITY_ATTRIBUTES security,
                                DWORD creation, DWORD flags, HANDLE model) {
-    return caught([&] { return real.createFile(path, access, sharing, security, creation, flags, model); },
-                  [&](WindowsRecorder& r) { return r.createFile(path, access, sharing, security, creation, flags, model); });
+    return caught(
+        [&] { return real.createFile(path, access, sharing, security, creation, flags, model); },
+        [&](WindowsRecorder& r) { return r.createFile(path, access, sharing, security, creation, flags, model); });
 }
 BOOL WINAPI caughtCloseHandle(HANDLE handle) {
     return caught([&] { return real.closeHandle(handle); }, [&](WindowsRecorder& r) { return r.closeHandle(handle); });
@@ -390,10 +391,9 @@ BOOL WINAPI caughtMoveFileEx(LPCWSTR from, LPCWSTR to, DWORD flags) {
 }
 BOOL WINAPI caughtReplaceFile(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude,
                               LPVOID reserved) {
-    return caught([&] { return real.replaceFile(replaced, replacement, backup, flags, exclude, reserved); },
-                  [&](WindowsRecorder& r) {
-                      return r.replaceFile(replaced, replacement, backup, flags, exclude, reserved);
-                  });
+    return caught(
+        [&] { return real.replaceFile(replaced, replacement, backup, flags, exclude, reserved); },
+        [&](WindowsRecorder& r) { return r.replaceFile(replaced, replacement, backup, flags, exclude, reserved); });
 }
 BOOL WINAPI caughtCreateHardLink(LPCWSTR name, LPCWSTR existing, LPSECURITY_ATTRIBUTES security) {
     return caught([&] { return real.createHardLink(name, existing, security); },
