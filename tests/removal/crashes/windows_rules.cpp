@@ -4,9 +4,10 @@
 // - WriteFile: the bytes go to the system's cache, which writes them to the
 //   disk later, in no promised order ("File Caching"): of bytes not flushed,
 //   each 4 KiB block may hold any version of it, the size any of them.
-// - FlushFileBuffers on a file: "writes all the buffered information for a
-//   specified file to the device", its data and its metadata (its size, its
-//   names) both ("File Caching": flushing a file's data and metadata).
+// - FlushFileBuffers on a file "writes all the buffered information for a
+//   specified file to the device": its data, and its metadata too (its
+//   size, its names), which "File Caching" says write-through alone leaves
+//   in the cache and FlushFileBuffers flushes.
 // - Creating, renaming and deleting files, and a file's size, are NTFS's
 //   metadata, which it writes to its log before it changes them on the disk
 //   and replays from the log after a failure ("NTFS overview", reliability
