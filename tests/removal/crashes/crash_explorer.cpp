@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string_view>
 
 #include "crash_states.h"
 #include "oracle/simple_removal.h"
@@ -55,7 +56,7 @@ private:
 // What a copy of `copied` over `old`, in place and front to back, may leave
 // after a power cut: its length the one or the other, and each 4 KiB block
 // the copied bytes up to some point and the old ones after it.
-bool copiedOver(const std::string& bytes, const std::string& old, const std::string& copied) {
+bool copiedOver(std::string_view bytes, const std::string& old, const std::string& copied) {
     if (bytes.size() != old.size() && bytes.size() != copied.size()) return false;
     for (std::size_t start = 0; start < bytes.size(); start += crashBlock) {
         const std::size_t end = std::min<std::size_t>(start + crashBlock, bytes.size());
@@ -66,11 +67,11 @@ bool copiedOver(const std::string& bytes, const std::string& old, const std::str
     return true;
 }
 
-bool wholeLinesOf(const std::string& bytes, const std::string& expected) {
+bool wholeLinesOf(std::string_view bytes, const std::string& expected) {
     return expected.starts_with(bytes) && (bytes.empty() || bytes.ends_with("\r\n"));
 }
 
-std::string shown(const std::optional<std::string>& bytes, const std::string& expected, const std::string& old) {
+std::string shown(const std::optional<std::string_view>& bytes, const std::string& expected, const std::string& old) {
     if (!bytes) return "no result";
     std::string text = std::to_string(bytes->size()) + " bytes";
     if (*bytes == expected) return text + ", the new result";
@@ -91,16 +92,14 @@ Exploration explore(const RunKind& kind, SkippedSync skipped, std::uint64_t stat
     if (kind.oldResult) writeFile(folder / resultName, old);
     if (kind.secondName) std::filesystem::create_hard_link(folder / resultName, folder / secondName);
 
-    RecordingSystem recording(removal::system::platformSystem(), folder.path());
-    recording.skip(skipped);
-    if (kind.room) recording.limitRoom(*kind.room);
-    const DiskBefore before{recording.names(), recording.contents()};
+    const std::unique_ptr<Recorder> recording = startRecording(folder.path(), RecordedRun{kind.room, skipped});
+    const DiskBefore before{recording->names(), recording->contents()};
 
     Exploration found;
     bool succeeded = false;
     std::optional<removal::ResultState> left;
     {
-        const removal::system::UsingSystem using_(recording);
+        const removal::system::UsingSystem using_(recording->system());
         removal::FilterRun run(testing_support::smallRunSettings(kind.inHalves));
         StoppingProgress progress(kind.stopAfterBlocks);
         try {
@@ -125,10 +124,10 @@ Exploration explore(const RunKind& kind, SkippedSync skipped, std::uint64_t stat
         std::filesystem::exists(folder / resultName) ? std::optional(readFile(folder / resultName)) : std::nullopt;
     const std::optional<std::string> oldOrNone = kind.oldResult ? std::optional(old) : std::nullopt;
     const bool inPlace = kind.secondName;
-    const std::vector<Effect>& effects = recording.effects();
+    const std::vector<Effect>& effects = recording->effects();
 
     // What the result may hold at a crash point; at the end, what the run told.
-    const auto allowed = [&](const std::optional<std::string>& bytes, bool atEnd) {
+    const auto allowed = [&](const std::optional<std::string_view>& bytes, bool atEnd) {
         if (atEnd) {
             if (succeeded) return bytes == expected;
             switch (*left) {
@@ -158,10 +157,10 @@ Exploration explore(const RunKind& kind, SkippedSync skipped, std::uint64_t stat
     const std::vector<std::string> names = {sourceName, resultName, secondName};
     for (std::size_t point = 0; point <= effects.size(); ++point) {
         const bool atEnd = point == effects.size();
-        const CrashPoint crash(before, effects, point);
+        const CrashPoint crash(before, effects, point, platformCrashRules());
         ++found.points;
         found.states += visitStates(crash, statesPerPoint, random, names, [&](const FolderState& state) {
-            const std::optional<std::string>& result = state.at(resultName);
+            const std::optional<std::string_view> result = state.at(resultName);
             std::string broken;
             if (state.at(sourceName) != source) {
                 broken = "the source changed";

@@ -1,6 +1,6 @@
 #pragma once
 
-// Runs one removal through a RecordingSystem and checks every crash point
+// Runs one removal through the platform's Recorder and checks every crash point
 // of it: at each, the states a power cut may leave (CrashPoint), drawn where
 // there are too many, against what the run promises of the source and the
 // result.
@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "recording_system.h"
+#include "effects.h"
 #include "removal/run_failure.h"
 
 namespace crash_tests {

@@ -1,5 +1,7 @@
 // Every crash point of runs of each kind, and at each the states a power cut
-// may leave on a POSIX file system: the source keeps its bytes, the result is
+// may leave by the platform's rules (a POSIX file system's; on Windows what
+// Windows documents, with the calls the seam makes to Windows recorded): the
+// source keeps its bytes, the result is
 // the old one or the complete new one (written in place: each block the old
 // one's or the new one's; on a full disk: the old one emptied, or the whole
 // lines that fitted where the run said so), and once the run has told its

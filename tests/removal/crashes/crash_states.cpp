@@ -30,8 +30,22 @@ std::string blockOf(const std::string& bytes, std::uint64_t block) {
 
 }  // namespace
 
-CrashPoint::CrashPoint(const DiskBefore& before, const std::vector<Effect>& effects, std::size_t count)
-    : durableNames_(before.names), durable_(before.contents) {
+// The first `count` changes of names not yet on the disk go on it.
+void CrashPoint::keepNames(std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k)
+        for (const auto& [name, inode] : pendingNames_[k]->names) {
+            if (inode) {
+                durableNames_[name] = *inode;
+            } else {
+                durableNames_.erase(name);
+            }
+        }
+    pendingNames_.erase(pendingNames_.begin(), pendingNames_.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+CrashPoint::CrashPoint(const DiskBefore& before, const std::vector<Effect>& effects, std::size_t count,
+                       const CrashRules& rules)
+    : namesInOrder_(rules.namesInOrder), durableNames_(before.names), durable_(before.contents) {
     std::map<Inode, std::vector<const Effect*>> pending;
     for (std::size_t k = 0; k < count && k < effects.size(); ++k) {
         const Effect& effect = effects[k];
@@ -42,22 +56,24 @@ CrashPoint::CrashPoint(const DiskBefore& before, const std::vector<Effect>& effe
             for (const Effect* done : pending[effect.inode])
                 durable_[effect.inode] = applied(durable_[effect.inode], *done);
             pending.erase(effect.inode);
+            if (rules.fileSyncKeepsItsNames) {
+                // Up to the last change that gave the file a name.
+                std::size_t through = 0;
+                for (std::size_t k = 0; k < pendingNames_.size(); ++k)
+                    for (const auto& [name, inode] : pendingNames_[k]->names)
+                        if (inode == effect.inode) through = k + 1;
+                keepNames(through);
+            }
             break;
         case Effect::Kind::Rename: pendingNames_.push_back(&effect); break;
-        case Effect::Kind::SyncFolder:
-            for (const Effect* done : pendingNames_)
-                for (const auto& [name, inode] : done->names) {
-                    if (inode) {
-                        durableNames_[name] = *inode;
-                    } else {
-                        durableNames_.erase(name);
-                    }
-                }
-            pendingNames_.clear();
-            break;
+        case Effect::Kind::SyncFolder: keepNames(pendingNames_.size()); break;
         }
     }
-    for (std::size_t k = 0; k < pendingNames_.size(); ++k) radices_.push_back(2);
+    if (namesInOrder_) {
+        radices_.push_back(pendingNames_.size() + 1);
+    } else {
+        for (std::size_t k = 0; k < pendingNames_.size(); ++k) radices_.push_back(2);
+    }
     for (const auto& [inode, list] : pending) {
         Unsynced file;
         file.versions.push_back(durable_[inode]);
@@ -106,8 +122,11 @@ FolderState CrashPoint::state(const std::function<std::uint64_t(std::uint64_t)>&
     std::size_t dimension = 0;
     const auto digit = [&] { return choose(radices_[dimension++]); };
     Names now = durableNames_;
-    for (const Effect* effect : pendingNames_) {
-        if (digit() == 0) continue;
+    // In order: how many of them the disk kept.
+    const std::uint64_t kept = namesInOrder_ ? digit() : 0;
+    for (std::size_t k = 0; k < pendingNames_.size(); ++k) {
+        const Effect* effect = pendingNames_[k];
+        if (namesInOrder_ ? k >= kept : digit() == 0) continue;
         for (const auto& [name, inode] : effect->names) {
             if (inode) {
                 now[name] = *inode;
@@ -116,25 +135,26 @@ FolderState CrashPoint::state(const std::function<std::uint64_t(std::uint64_t)>&
             }
         }
     }
-    std::map<Inode, std::string> bytes;
+    FolderState state;
     for (const auto& [inode, file] : unsynced_) {
         std::string content;
+        content.reserve(file.blocks.size() * crashBlock);
         const std::uint64_t size = file.sizes[digit()];
         for (const std::vector<std::string>& choices : file.blocks) content += choices[digit()];
         content.resize(size, '\0');
-        bytes[inode] = std::move(content);
+        state.unsynced_[inode] = std::move(content);
     }
-    FolderState state;
+    static const std::string madeNeverSynced;
     for (const std::string& name : names) {
         const auto named = now.find(name);
         if (named == now.end()) {
-            state[name] = std::nullopt;
-        } else if (const auto changed = bytes.find(named->second); changed != bytes.end()) {
-            state[name] = changed->second;
+            state.named_[name] = std::nullopt;
+        } else if (const auto changed = state.unsynced_.find(named->second); changed != state.unsynced_.end()) {
+            state.named_[name] = changed->second;
         } else if (const auto kept = durable_.find(named->second); kept != durable_.end()) {
-            state[name] = kept->second;
+            state.named_[name] = kept->second;
         } else {
-            state[name] = std::string();  // made, never synced
+            state.named_[name] = madeNeverSynced;  // made, never synced
         }
     }
     return state;

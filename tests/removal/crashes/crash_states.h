@@ -2,11 +2,13 @@
 
 // What a power cut may leave of a watched folder, at one point of a run: the
 // disk as it was before the run, with the effects the run had made by then
-// (RecordingSystem) applied as a POSIX file system may have kept them. What
-// a file's sync covered stays, and so do the names a folder's sync covered;
-// of the rest, each call's change of names is done or not, and each file's
-// size is one it had since its last sync, each of its 4 KiB blocks as it
-// stood after any of its writes since then (or before them), in any mix.
+// (a Recorder's) applied as the platform's file systems may have kept them
+// (CrashRules). What a file's sync covered stays, and so do the names a
+// folder's sync covered; of the rest, the changes of names are done or not
+// (each on its own, or some first ones of them where they go in order), and
+// each file's size is one it had since its last sync, each of its 4 KiB
+// blocks as it stood after any of its writes since then (or before them), in
+// any mix.
 
 #include <cstdint>
 #include <functional>
@@ -14,9 +16,11 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "recording_system.h"
+#include "crash_rules.h"
+#include "effects.h"
 
 namespace crash_tests {
 
@@ -28,13 +32,30 @@ struct DiskBefore {
     std::map<Inode, std::string> contents;
 };
 
-// A state: each name asked for, with its file's bytes, or none where it isn't there.
-using FolderState = std::map<std::string, std::optional<std::string>>;
+// A state: each name asked for, with its file's bytes, or none where it
+// isn't there. The bytes stay where they are (the point's, or the state's
+// own for files not synced): a state is checked thousands of times a point,
+// and copies of whole files would take most of the time.
+class FolderState {
+public:
+    FolderState() = default;
+    FolderState(const FolderState&) = delete;
+    FolderState& operator=(const FolderState&) = delete;
+    FolderState(FolderState&&) = default;
+
+    std::optional<std::string_view> at(const std::string& name) const { return named_.at(name); }
+
+private:
+    friend class CrashPoint;
+    std::map<std::string, std::optional<std::string_view>> named_;
+    std::map<Inode, std::string> unsynced_;  // the bytes of files not synced, as this state has them
+};
 
 class CrashPoint {
 public:
     // After the first `count` of `effects`.
-    CrashPoint(const DiskBefore& before, const std::vector<Effect>& effects, std::size_t count);
+    CrashPoint(const DiskBefore& before, const std::vector<Effect>& effects, std::size_t count,
+               const CrashRules& rules);
 
     // How many states the point has (saturated at 2^62).
     std::uint64_t stateCount() const noexcept { return count_; }
@@ -51,6 +72,9 @@ private:
         std::vector<std::vector<std::string>> blocks;  // per block, the bytes it may hold
     };
 
+    void keepNames(std::size_t count);
+
+    bool namesInOrder_;
     Names durableNames_;
     std::vector<const Effect*> pendingNames_;
     std::map<Inode, std::string> durable_;

@@ -102,6 +102,7 @@ Error putInPlace(const Place& place, File& file, std::filesystem::path& name, Fi
     // may fail for want of memory and leave it behind.
     const std::wstring from = windows::systemPath(place.folderPath / name);
     const std::wstring to = windows::systemPath(place.path());
+    const std::wstring link = windows::systemPath(place.folderPath / (name.native() + L"~"));
     if (const Error error = markForDeletion(file, false)) return error;
     // Windows moves nothing over a file still open, nor a file open for
     // writing: both are closed first.
@@ -113,7 +114,7 @@ Error putInPlace(const Place& place, File& file, std::filesystem::path& name, Fi
         ::DeleteFileW(from.c_str());
         return error;
     }
-    if (const Error error = oldExists ? windows::replaceKeepingOld(from, to) : windows::moveOver(from, to))
+    if (const Error error = oldExists ? windows::replaceKeepingOld(from, to, link) : windows::moveOver(from, to))
         return error;
     name.clear();
     return {};
@@ -122,8 +123,9 @@ Error putInPlace(const Place& place, File& file, std::filesystem::path& name, Fi
 Error removeAt(const Place& place, const std::filesystem::path& name) { return removeFile(place.folderPath / name); }
 
 // A folder can't be flushed here: the result itself is, which puts its new
-// name in the file system's log on the disk too. The move without an old
-// file was written through already.
+// name in the file system's log on the disk too. The moves were written
+// through already; the flush is what keeps the name where a file system
+// without hard links had the old file replaced under its own name.
 Error syncFolder(const Place& place) {
     const HANDLE handle = ::CreateFileW(windows::systemPath(place.path()).c_str(), GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,

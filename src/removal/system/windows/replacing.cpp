@@ -74,22 +74,64 @@ Error moveOver(const std::wstring& from, const std::wstring& to) noexcept {
     return {};
 }
 
-Error replaceKeepingOld(const std::wstring& from, const std::wstring& to) noexcept {
-    // The old file's creation time, access rules, owner, streams and marks
-    // go to the new one. Its handles' sharing decides whether it can go: a
-    // reader that shares deletion is no obstacle, as it is to a move.
-    if (::ReplaceFileW(to.c_str(), from.c_str(), nullptr,
-                       REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr))
-        return {};
-    switch (const DWORD error = ::GetLastError()) {
-    // No old file any more, or a file system that can't replace: a move
-    // does what can be done.
-    case ERROR_FILE_NOT_FOUND:
+namespace {
+
+// What a file system that can't replace says; a move does what can be done.
+bool cannotReplace(DWORD error) noexcept {
+    switch (error) {
     case ERROR_NOT_SUPPORTED:
     case ERROR_INVALID_FUNCTION:
-    case ERROR_INVALID_PARAMETER: break;
-    default: return errorFrom(error);
+    case ERROR_INVALID_PARAMETER: return true;
+    default: return false;
     }
+}
+
+// The old file's creation time, access rules, owner, streams and marks go
+// to the new one, which takes `replaced`'s name. Its handles' sharing
+// decides whether it can go: a reader that shares deletion is no obstacle,
+// as it is to a move.
+BOOL replaceWithAttributes(const std::wstring& replaced, const std::wstring& replacement) noexcept {
+    return ::ReplaceFileW(replaced.c_str(), replacement.c_str(), nullptr,
+                          REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr);
+}
+
+}  // namespace
+
+Error replaceKeepingOld(const std::wstring& from, const std::wstring& to, const std::wstring& link) noexcept {
+    // ReplaceFileW is documented as the steps it combines, the old file
+    // renamed to a temporary name, then the new one to the old one's name:
+    // not as one change, nor as one on the disk when it returns. A power
+    // cut between them would leave the result's name naming nothing (and a
+    // failure between them is documented to). So it replaces a second name
+    // of the old file, made for it, while the result's name keeps the old
+    // file whole; the new file, with what the old one had, then takes the
+    // result's name in one move, written through.
+    if (::CreateHardLinkW(link.c_str(), to.c_str(), nullptr)) {
+        if (!replaceWithAttributes(link, from)) {
+            const DWORD error = ::GetLastError();
+            ::DeleteFileW(link.c_str());
+            if (!cannotReplace(error)) return errorFrom(error);
+            return moveOver(from, to);
+        }
+        if (!::MoveFileExW(link.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            // Another program reads the old file, sharing its deletion: no
+            // move may replace it, only ReplaceFileW's steps.
+            const DWORD error = ::GetLastError();
+            if ((error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) && replaceWithAttributes(to, link))
+                return {};
+            // The old result stays as it was; the new file goes.
+            ::DeleteFileW(link.c_str());
+            return errorFrom(error);
+        }
+        return {};
+    }
+    // No old file any more: a move does what can be done.
+    if (::GetLastError() == ERROR_FILE_NOT_FOUND) return moveOver(from, to);
+    // A file system without hard links (FAT): the old file is replaced under
+    // its own name, as well as it can be there.
+    if (replaceWithAttributes(to, from)) return {};
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && !cannotReplace(error)) return errorFrom(error);
     return moveOver(from, to);
 }
 
@@ -100,7 +142,7 @@ Error removeFile(const std::filesystem::path& path) {
     return {};
 }
 
-// The move was written through; a folder can't be flushed here.
+// The moves are written through; a folder can't be flushed here.
 Error syncFolder(const std::filesystem::path&) { return {}; }
 
 }  // namespace removal::system

@@ -57,8 +57,9 @@ Error openHandleForOffsets(File& file) noexcept;
 // Puts the file `from` in the place of the file `to` in one step, as
 // replaceFile does, but keeping what the old one had beyond its bytes where
 // the file system can; a plain move where there is no old file or the file
-// system can't. Both lie in one folder; neither may be open here.
-Error replaceKeepingOld(const std::wstring& from, const std::wstring& to) noexcept;
+// system can't. `link` is a free name for a moment's second name of the
+// old file. All three lie in one folder; neither file may be open here.
+Error replaceKeepingOld(const std::wstring& from, const std::wstring& to, const std::wstring& link) noexcept;
 // replaceFile with the system's names in hand.
 Error moveOver(const std::wstring& from, const std::wstring& to) noexcept;
 

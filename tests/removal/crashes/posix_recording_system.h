@@ -1,11 +1,12 @@
 #pragma once
 
-// A System for the crash explorer: every call goes to the platform's, and
-// each one that changes what a power cut could leave behind is written down
-// as an effect on the disk (a file's bytes or size, a file's sync, the
-// watched folder's names, its sync), in the order the run made them. It can
-// also play a full disk, and leave out one kind of sync, so that the
-// explorer can be shown to catch a run that forgets one.
+// What the crash explorer's Recorder is on POSIX systems, a System of its own:
+// every call goes to the platform's, and each one that changes what a power
+// cut could leave behind is written down as an effect on the disk (effects.h),
+// in the order the run made them. It can also play a full disk, and leave out
+// one kind of sync (a file's before it takes the result's name, the folder's
+// after, the old result's written in place), so that the explorer can be
+// shown to catch a run that forgets one.
 
 #include <cstdint>
 #include <map>
@@ -14,29 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "effects.h"
 #include "removal/system/system.h"
 
 namespace crash_tests {
-
-using Inode = std::uint64_t;
-// The watched folder's names, each with the file it names.
-using Names = std::map<std::string, Inode>;
-
-struct Effect {
-    enum class Kind { Write, SetSize, SyncFile, Rename, SyncFolder };
-    Kind kind = Kind::Write;
-    Inode inode = 0;
-    std::uint64_t offset = 0;  // Write
-    std::string bytes;         // Write
-    std::uint64_t size = 0;    // SetSize
-    // Rename: what one call did to the folder's names, taken as a whole:
-    // each name and the file it names after, none where it went.
-    std::vector<std::pair<std::string, std::optional<Inode>>> names;
-    const char* call = "";
-};
-
-// A sync a run must not do without: the explorer must find the run broken.
-enum class SkippedSync { None, NewFileBeforeRename, FolderAfterRename, InPlaceResult };
 
 class RecordingSystem final : public removal::system::System {
 public:

@@ -1,11 +1,9 @@
-#include "recording_system.h"
+#include "posix_recording_system.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 namespace crash_tests {
 
@@ -44,14 +42,7 @@ Names RecordingSystem::names() const {
     return names_;
 }
 
-std::map<Inode, std::string> RecordingSystem::contents() const {
-    std::map<Inode, std::string> bytes;
-    for (const auto& [name, inode] : names()) {
-        std::ifstream in(folder_ / name, std::ios::binary);
-        bytes[inode] = std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    return bytes;
-}
+std::map<Inode, std::string> RecordingSystem::contents() const { return contentsOf(folder_, names()); }
 
 // A call that may change the folder's names, and what it changed, as one effect.
 template <typename Call>
@@ -226,6 +217,31 @@ void RecordingSystem::removeStaleTemporaryFiles(const Place& place) noexcept {
         real_.removeStaleTemporaryFiles(place);
         return 0;
     });
+}
+
+namespace {
+
+// The platform's System, recorded; it is the System the run goes through.
+class PosixRecorder final : public Recorder {
+public:
+    PosixRecorder(const std::filesystem::path& folder, const RecordedRun& run)
+        : recording_(removal::system::platformSystem(), folder) {
+        recording_.skip(run.skipped);
+        if (run.room) recording_.limitRoom(*run.room);
+    }
+    removal::system::System& system() override { return recording_; }
+    Names names() const override { return recording_.names(); }
+    std::map<Inode, std::string> contents() const override { return recording_.contents(); }
+    const std::vector<Effect>& effects() const override { return recording_.effects(); }
+
+private:
+    RecordingSystem recording_;
+};
+
+}  // namespace
+
+std::unique_ptr<Recorder> startRecording(const std::filesystem::path& folder, const RecordedRun& run) {
+    return std::make_unique<PosixRecorder>(folder, run);
 }
 
 }  // namespace crash_tests
