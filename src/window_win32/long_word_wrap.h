@@ -6,10 +6,15 @@
 
 namespace window_win32 {
 
-// A message box breaks its text only at spaces, so one long path makes it as
-// wide as the path. Each word wider than maxWidth is broken into lines that
-// fit, after a folder separator where one is near, else anywhere; spaces and
-// words that fit are left to the box. measure gives a piece's width.
-std::wstring wrapLongWords(std::wstring_view text, int maxWidth, const std::function<int(std::wstring_view)>& measure);
+// A message's lines at most maxWidth wide, measured by `measure`. A box
+// left to break a path itself breaks it wherever its rules allow ("«C:" on
+// one line, "\users\…»" on the next), so every line break is made here.
+// Lines break at spaces, but not inside a path: text in «…», or from a
+// word that holds a folder separator (\ or /) to the end of its line. A
+// path is kept whole on one line where it fits; where it doesn't, it is
+// broken only after a separator, the first part filling the line it starts
+// on. Only a part between two separators wider than a whole line is broken
+// where it must. Line breaks already in the text stay.
+std::wstring wrapLines(std::wstring_view text, int maxWidth, const std::function<int(std::wstring_view)>& measure);
 
 }  // namespace window_win32

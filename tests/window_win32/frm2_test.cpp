@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "window_win32/frm2.h"
+#include "window_win32/long_word_wrap.h"
 #include "window_win32/message_boxes.h"
 #include "window_win32/message_pump.h"
 #include "window_win32/text.h"
@@ -189,6 +190,7 @@ void pressKey(WPARAM key) {
 struct BoxSeen {
     std::wstring text, yes, no;
     int width = 0;
+    std::wstring lines;  // the text as the box breaks it; `text` is without the breaks
 };
 thread_local std::vector<BoxSeen> boxesSeen;
 thread_local std::function<void(HWND box)> answerBox;
@@ -223,7 +225,10 @@ void CALLBACK lookForBox(HWND, UINT, UINT_PTR, DWORD) {
     lastBox = box;
     RECT frame{};
     ::GetWindowRect(box, &frame);
-    boxesSeen.push_back({itemText(box, 0xFFFF), itemText(box, IDYES), itemText(box, IDNO), frame.right - frame.left});
+    const std::wstring lines = itemText(box, 0xFFFF);
+    std::wstring text = lines;
+    std::erase(text, L'\n');
+    boxesSeen.push_back({text, itemText(box, IDYES), itemText(box, IDNO), frame.right - frame.left, lines});
     answerBox(box);
 }
 
@@ -434,11 +439,134 @@ TEST_F(Frm2, QuestionAboutALongPathStaysReadablyNarrow) {
     window_win32::askYesNoBox(window.handle(), L"Можно ли затереть существующий итоговый файл " + path);
     ASSERT_EQ(boxesSeen.size(), 1u);
     EXPECT_LE(boxesSeen[0].width, 700);
-    std::wstring shown = boxesSeen[0].text;
-    std::erase(shown, L'\n');
-    EXPECT_EQ(shown, L"Можно ли затереть существующий итоговый файл " + path) << "the text itself changed";
-    EXPECT_NE(boxesSeen[0].text.find(L"\\\n"), std::wstring::npos) << "not broken after a folder";
+    EXPECT_EQ(boxesSeen[0].text, L"Можно ли затереть существующий итоговый файл " + path) << "the text itself changed";
+    EXPECT_NE(boxesSeen[0].lines.find(L"\\\n"), std::wstring::npos) << "not broken after a folder";
 }
+
+// Lines of a message at a width of 20 characters, each character one
+// unit: a path whole where a line has room for it, else broken only after
+// a folder separator; spaces inside «…» and after a path's start are no
+// places to break; the text is the message with line breaks added.
+struct WrapCase {
+    const char* name;
+    const wchar_t* message;
+    const wchar_t* lines;
+};
+
+class WrapLines : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(WrapLines, BreaksPathsOnlyAfterTheirFolders) {
+    const WrapCase& wrap = GetParam();
+    const auto measure = [](std::wstring_view piece) { return static_cast<int>(piece.size()); };
+    EXPECT_EQ(window_win32::wrapLines(wrap.message, 20, measure), wrap.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WrapLines,
+    ::testing::Values(
+        WrapCase{"ShortStaysWhole", L"Сформировано 4 строк.", L"Сформировано 4 \nстрок."},
+        WrapCase{"FitsOnOneLine", L"Сформировано 4", L"Сформировано 4"},
+        WrapCase{"QuotedPathWholeOnTheNextLine", L"В файл «C:\\users\\a.txt» нет", L"В файл \n«C:\\users\\a.txt» нет"},
+        WrapCase{"LongPathAfterItsFolders", L"Файл «C:\\users\\иван\\документы\\ddd_new.txt»",
+                 L"Файл «C:\\users\\иван\\\nдокументы\\\nddd_new.txt»"},
+        WrapCase{"SpaceInAQuotedPath", L"Папка «C:\\Program Files\\x» молчит",
+                 L"Папка \n«C:\\Program Files\\x» \nмолчит"},
+        WrapCase{"UnquotedPathToTheEnd", L"затереть файл C:\\Мои документы\\итог.txt",
+                 L"затереть файл C:\\\nМои документы\\\nитог.txt"},
+        WrapCase{"SlashesToo", L"Файл «/home/user/data/ddd.txt»", L"Файл «/home/user/\ndata/ddd.txt»"},
+        WrapCase{"FolderWiderThanALine", L"«C:\\очень-длинное-имя-папки\\a»", L"«C:\\\nочень-длинное-имя-па\nпки\\a»"},
+        WrapCase{"LineBreaksStay", L"Первая\nвторая строка", L"Первая\nвторая строка"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// However the question was answered (a click, Enter, Escape, a letter), the
+// box after it is as large as its text and its buttons need: not the size
+// the box starts from before it fits itself.
+struct AnswerCase {
+    const char* name;
+    std::function<void(HWND box)> answer;
+    bool yes;
+};
+
+// How far a box may reach past its text, its icon and its button row.
+constexpr int boxMarginAt96Dpi = 24;
+
+class Frm2AnswerThenBox : public Frm2, public ::testing::WithParamInterface<AnswerCase> {};
+
+RECT placeIn(HWND box, HWND control) {
+    RECT place{};
+    ::GetWindowRect(control, &place);
+    ::MapWindowPoints(HWND_DESKTOP, box, reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+TEST_P(Frm2AnswerThenBox, NextBoxFitsItsText) {
+    const AnswerCase& way = GetParam();
+    window.show(SW_SHOW);
+    ::SetForegroundWindow(window.handle());
+    struct Fit {
+        RECT client{}, text{}, button{};
+        SIZE needed{};
+    };
+    std::vector<Fit> fits;
+    BoxWatch watch([&](HWND box) {
+        if (boxesSeen.size() == 1) return way.answer(box);
+        Fit fit;
+        ::GetClientRect(box, &fit.client);
+        const HWND text = ::GetDlgItem(box, 0xFFFF);
+        fit.text = placeIn(box, text);
+        const HWND button = ::GetDlgItem(box, ::GetDlgItem(box, IDOK) != nullptr ? IDOK : IDNO);
+        fit.button = placeIn(box, button);
+        const HDC dc = ::GetDC(text);
+        const HGDIOBJ previous = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(text, WM_GETFONT, 0, 0)));
+        const std::wstring shown = textOf(text);
+        RECT extent{};
+        ::DrawTextW(dc, shown.c_str(), -1, &extent, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
+        ::SelectObject(dc, previous);
+        ::ReleaseDC(text, dc);
+        fit.needed = {extent.right, extent.bottom};
+        fits.push_back(fit);
+        ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(::GetDlgItem(box, IDOK) != nullptr ? IDOK : IDNO, BN_CLICKED), 0);
+    });
+    const bool yes =
+        window_win32::askYesNoBox(window.handle(), L"Можно ли затереть существующий итоговый файл ddd_new.txt");
+    ASSERT_EQ(yes, way.yes);
+    // After Да the summary; after Нет the next press's question.
+    if (yes)
+        window_win32::showInfoBox(window.handle(), L"Сформировано 4 строк.");
+    else
+        window_win32::askYesNoBox(window.handle(), L"Можно ли затереть существующий итоговый файл ddd_new.txt");
+    ASSERT_EQ(fits.size(), 1u) << "no box after the question";
+    const Fit& fit = fits[0];
+    EXPECT_GE(fit.text.right - fit.text.left, fit.needed.cx) << "the text is cut";
+    EXPECT_GE(fit.text.bottom - fit.text.top, fit.needed.cy) << "the text is cut";
+    EXPECT_LE(fit.text.bottom - fit.text.top, std::max(fit.needed.cy, 32L)) << "the text has room for more lines";
+    EXPECT_LE(fit.client.bottom - fit.button.bottom, boxMarginAt96Dpi) << "room below the buttons";
+    EXPECT_LE(fit.button.top - fit.text.bottom, 2 * boxMarginAt96Dpi) << "room between the text and the buttons";
+    EXPECT_LE(fit.client.right - std::max(fit.text.left + fit.needed.cx, fit.button.right), 4 * boxMarginAt96Dpi)
+        << "room beside the text";
+    EXPECT_EQ(boxesSeen[1].text,
+              yes ? L"Сформировано 4 строк." : L"Можно ли затереть существующий итоговый файл ddd_new.txt");
+}
+
+// A key as the keyboard sends it to the control with the focus.
+std::function<void(HWND)> keyed(WPARAM key, wchar_t character) {
+    return [key, character](HWND box) {
+        const HWND focus = ::GetFocus() != nullptr && ::IsChild(box, ::GetFocus()) ? ::GetFocus() : box;
+        ::PostMessageW(focus, WM_KEYDOWN, key, 1);
+        if (character != 0) ::PostMessageW(focus, WM_CHAR, character, 1);
+        ::PostMessageW(focus, WM_KEYUP, key, LPARAM{1} | (LPARAM{1} << 30) | (LPARAM{1} << 31));
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, Frm2AnswerThenBox,
+    ::testing::Values(
+        AnswerCase{"ClickDa", [](HWND box) { ::PostMessageW(::GetDlgItem(box, IDYES), BM_CLICK, 0, 0); }, true},
+        AnswerCase{"ClickNet", [](HWND box) { ::PostMessageW(::GetDlgItem(box, IDNO), BM_CLICK, 0, 0); }, false},
+        AnswerCase{"Enter", keyed(VK_RETURN, L'\r'), true}, AnswerCase{"Escape", keyed(VK_ESCAPE, 0x1B), false},
+        AnswerCase{"LetterDe", keyed('L', L'д'), true}, AnswerCase{"CapitalDe", keyed('L', L'Д'), true},
+        AnswerCase{"LetterEn", keyed('Y', L'н'), false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A file step hung on a folder that stopped answering: a FUSE folder served
 // by the test command (hanging_folder.sh) whose files' stat() and open()
