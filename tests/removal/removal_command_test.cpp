@@ -14,6 +14,9 @@
 
 #include <dirent.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "removal/run_failure.h"
 #include "support/command_outcome.h"
@@ -35,13 +38,22 @@ using testing_support::writeFile;
 
 const std::string question = "ask: Можно ли затереть существующий итоговый файл ";
 
+// The files the process holds open. On Windows its handles: Wine's own
+// descriptors for them come and go with its cache, so theirs can't be
+// counted.
 int openDescriptorCount() {
+#ifdef _WIN32
+    DWORD handles = 0;
+    ::GetProcessHandleCount(::GetCurrentProcess(), &handles);
+    return static_cast<int>(handles);
+#else
     int count = 0;
     if (DIR* folder = ::opendir("/proc/self/fd")) {
         while (::readdir(folder) != nullptr) ++count;
         ::closedir(folder);
     }
     return count;
+#endif
 }
 
 class RemovalCommand : public ::testing::Test {
