@@ -478,18 +478,12 @@ private slots:
     void cancelDuringAHungOpenOnADeadMount() {
         QTemporaryDir work;
         QVERIFY(work.isValid());
-        const QString data = work.filePath(QStringLiteral("data"));
-        const QString mounted = work.filePath(QStringLiteral("mounted"));
-        const QString control = work.filePath(QStringLiteral("control"));
-        QVERIFY(QDir().mkpath(data) && QDir().mkpath(mounted) && QDir().mkpath(control));
-        QVERIFY(QFile::copy(sourcePath(), data + QStringLiteral("/ddd.txt")));
-        const testing_support::ServedMount mount(
-            HANGING_MOUNT, {data.toStdString(), mounted.toStdString(), control.toStdString()}, mounted.toStdString(),
-            (mounted + QStringLiteral("/ddd.txt")).toStdString(),
-            (control + QStringLiteral("/released")).toStdString());
+        const testing_support::HungShare hung(HANGING_MOUNT, work.path().toStdString(), "ddd.txt", source);
+        const auto& mount = hung.mount();
         if (!mount.up() && !mount.failed()) SKIP_CASE(mount.whyNot().c_str());
         QVERIFY2(mount.up(), mount.whyNot().c_str());
-        QVERIFY(QFile(control + QStringLiteral("/armed")).open(QIODevice::WriteOnly));
+        const QString mounted = QString::fromStdString(hung.mounted().string());
+        hung.stopAnswering();
         auto window = openWindow(0ms);
         window->txtBox[0]->setText(mounted + QStringLiteral("/ddd.txt"));
         window->held().blockGate.openWide();
@@ -501,8 +495,7 @@ private slots:
         QString waitingShown;
         EventGaps gaps;
         int ticksAtHang = 0;
-        script.then([&] { return QFile::exists(control + QStringLiteral("/hung")); },
-                    [&] { ticksAtHang = gaps.ticks; });
+        script.then([&] { return hung.hasHung(); }, [&] { ticksAtHang = gaps.ticks; });
         script.then([&] { return dialogShown(window.get()) && gaps.ticks >= ticksAtHang + 40; },
                     [&] {
                         RunProgressDialog* dialog = dialogOf(window.get());
@@ -510,8 +503,8 @@ private slots:
                         waitingShown = dialog->amount->text();
                         QTest::mouseClick(dialog->cancel, Qt::LeftButton);
                         stoppingShown = dialog->isVisible() && !dialog->cancel->isEnabled();
-                        stillHung = !QFile::exists(control + QStringLiteral("/released"));
-                        QFile(control + QStringLiteral("/released")).open(QIODevice::WriteOnly);
+                        stillHung = !hung.answersAgain();
+                        hung.answerAgain();
                     });
         QTest::mouseClick(window->cmd, Qt::LeftButton);
 
