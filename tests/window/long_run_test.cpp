@@ -319,6 +319,7 @@ private slots:
     void cancelEndsTheRunChangingNothingAndTheProgramGoesOn_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("button") << "button";
+        QTest::newRow("Enter on the button") << "Enter";
         QTest::newRow("Escape") << "Escape";
         QTest::newRow("closing the dialog") << "close";
         QTest::newRow("Escape after a click on the window") << "click, Escape";
@@ -328,6 +329,7 @@ private slots:
         auto window = openWindow(0ms);
         std::uint64_t consumedAtStop = 0;
         bool stoppingShown = false;
+        testing_support::SeenBox stopMessage;
         {
             ModalAnswerer answerer({QMessageBox::Ok}, 60000);
             RunScript script;
@@ -340,6 +342,8 @@ private slots:
                                 QTest::mouseClick(dialog->cancel, Qt::LeftButton);
                             else if (how == "Escape")
                                 QTest::keyClick(dialog, Qt::Key_Escape);
+                            else if (how == "Enter")
+                                QTest::keyClick(dialog->cancel, Qt::Key_Return);
                             else if (how == "click, Escape")
                                 escapeAfterAClickOnTheWindow(window.get());
                             else
@@ -366,7 +370,16 @@ private slots:
             QCOMPARE(readAll(sourcePath()).toStdString(), source);
             QVERIFY(window->isVisible());
             QVERIFY(dialogOf(window.get()) == nullptr);
+            stopMessage = box;
         }
+        // However the run was stopped, the box has its text's size: that of
+        // the same text shown on its own.
+        QVERIFY(stopMessage.textFits);
+        ModalAnswerer alone({QMessageBox::Ok}, 60000);
+        window->showInfo(cancelMessage().toStdString());
+        QCOMPARE(alone.seen.size(), 1);
+        QCOMPARE(QSize(stopMessage.width, stopMessage.height),
+                 QSize(alone.seen.first().width, alone.seen.first().height));
     }
 
     void windowTakesNoInputDuringARun() {

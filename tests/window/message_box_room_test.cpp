@@ -13,6 +13,7 @@
 #include <cmath>
 #include <functional>
 
+#include "modal_answerer.h"
 #include "window/frm2.h"
 
 using window::frm2;
@@ -26,17 +27,6 @@ struct ShownBox {
     bool seen = false;
 };
 
-// The wrapped text's height at the label's width, with the lowest ink the
-// font has (an underscore's, a descender's) below the last baseline.
-bool labelHoldsItsText(const QLabel& label) {
-    const QFontMetricsF metrics(label.font());
-    const QRectF laidOut = metrics.boundingRect(QRectF(0, 0, label.contentsRect().width(), 1e6),
-                                                Qt::TextWordWrap | Qt::AlignLeft, label.text());
-    const qreal lowestInk = std::max(metrics.boundingRect(QStringLiteral("_")).bottom(),
-                                     metrics.boundingRect(QStringLiteral("ру")).bottom());
-    return laidOut.height() - metrics.descent() + lowestInk <= label.contentsRect().height();
-}
-
 // Calls `answer` with the next message box once it is on the screen, noting
 // what it looked like.
 class BoxWatcher : public QObject {
@@ -45,8 +35,7 @@ public:
         connect(&looker_, &QTimer::timeout, this, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr || !box->isVisible() || shown.seen) return;
-            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-            shown = {box->size(), label != nullptr && labelHoldsItsText(*label), true};
+            shown = {box->size(), testing_support::labelHoldsItsText(*box), true};
             answer_(*box);
         });
         looker_.start(10);

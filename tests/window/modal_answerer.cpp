@@ -3,9 +3,21 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 
 namespace testing_support {
+
+bool labelHoldsItsText(const QMessageBox& box) {
+    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label == nullptr) return false;
+    const QFontMetricsF metrics(label->font());
+    const QRectF laidOut = metrics.boundingRect(QRectF(0, 0, label->contentsRect().width(), 1e6),
+                                                Qt::TextWordWrap | Qt::AlignLeft, label->text());
+    const qreal lowestInk = std::max(metrics.boundingRect(QStringLiteral("_")).bottom(),
+                                     metrics.boundingRect(QStringLiteral("ру")).bottom());
+    return laidOut.height() - metrics.descent() + lowestInk <= label->contentsRect().height();
+}
 
 ModalAnswerer::ModalAnswerer(std::deque<QMessageBox::StandardButton> answers, int timeoutMs)
     : answers_(std::move(answers)) {
@@ -34,6 +46,8 @@ void ModalAnswerer::poll() {
         record.defaultButton = defaultButton->text().remove(QLatin1Char('&'));
     record.waitCursorShown = QGuiApplication::overrideCursor() != nullptr;
     record.width = box->width();
+    record.height = box->height();
+    record.textFits = labelHoldsItsText(*box);
     seen << record;
 
     if (answers_.empty()) {
