@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -26,6 +27,7 @@
 
 #include "texts/dialog_texts.h"
 #include "window/application.h"
+#include "window/message_lines.h"
 #include "window/path_chooser.h"
 #include "window/path_field.h"
 #include "window/run_loop.h"
@@ -106,6 +108,21 @@ namespace {
 // screen was moved by Qt to where Qt believed it stood, and under openbox,
 // which hadn't told it yet, that was the screen's corner with the title bar
 // above the screen.
+class SettledBox;
+
+// Draws a box's text in the lines messageLines() gives, which keep paths
+// whole, in place of the label's own wrapping.
+class MessageLinesPainter : public QObject {
+public:
+    explicit MessageLinesPainter(QLabel& label) : QObject(&label), label_(label) { label.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLabel& label_;
+};
+
 class SettledBox : public QMessageBox {
 public:
     SettledBox(Icon icon, const std::string& text, StandardButtons buttons, QWidget& owner)
@@ -113,18 +130,28 @@ public:
         if (auto* grid = qobject_cast<QGridLayout*>(layout()))
             grid->addItem(new QSpacerItem(messageBoxMinimumWidth(), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                           grid->rowCount(), 0, 1, grid->columnCount());
+        // A name typed with '<' in it is not markup.
+        setTextFormat(Qt::PlainText);
+        if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) new MessageLinesPainter(*label);
     }
 
-    // The height the label's text takes at its width, its lowest ink (an
-    // underscore's, below the font's descent) included, in whole pixels.
+    // Where the label draws its text: its contents, less its indent.
+    static QRect textRect(const QLabel& label) {
+        return label.contentsRect().adjusted(std::max(0, label.indent()), 0, 0, 0);
+    }
+    static QStringList linesOf(const QLabel& label) {
+        return messageLines(label.text(), QFontMetricsF(label.font()), textRect(label).width());
+    }
+
+    // The height the label's lines take, their lowest ink (an underscore's,
+    // below the font's descent) included, in whole pixels.
     static int neededHeight(const QLabel& label) {
         const QFontMetricsF metrics(label.font());
-        const QRectF text = metrics.boundingRect(QRectF(0, 0, label.contentsRect().width(), 1e6),
-                                                 Qt::TextWordWrap | Qt::AlignLeft, label.text());
         const qreal lowestInk = std::max(metrics.boundingRect(QStringLiteral("_")).bottom(),
                                          metrics.boundingRect(QString::fromUtf8("ру")).bottom());
         const qreal below = std::max<qreal>(0, lowestInk - metrics.descent());
-        return static_cast<int>(std::ceil(text.height() + below)) + label.height() - label.contentsRect().height();
+        const qreal text = static_cast<qreal>(linesOf(label).size()) * metrics.lineSpacing();
+        return static_cast<int>(std::ceil(text + below)) + label.height() - label.contentsRect().height();
     }
 
 protected:
@@ -170,6 +197,24 @@ private:
         setGeometry(QRect(frame.topLeft() + (ownerClient.topLeft() - ownerFrame.topLeft()), size()));
     }
 };
+
+bool MessageLinesPainter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != &label_ || event->type() != QEvent::Paint) return false;
+    QPainter painter(&label_);
+    painter.setFont(label_.font());
+    painter.setPen(label_.palette().color(label_.foregroundRole()));
+    const QFontMetricsF metrics(label_.font());
+    const QStringList lines = SettledBox::linesOf(label_);
+    const QRect room = SettledBox::textRect(label_);
+    // Centred up and down, as the label centres its text.
+    qreal baseline =
+        room.top() + (room.height() - static_cast<qreal>(lines.size()) * metrics.lineSpacing()) / 2 + metrics.ascent();
+    for (const QString& line : lines) {
+        painter.drawText(QPointF(room.left(), baseline), line);
+        baseline += metrics.lineSpacing();
+    }
+    return true;
+}
 
 // A question with the buttons Да (the default) and Нет; true for Да.
 bool askDaNet(QWidget& owner, const std::string& text) {
