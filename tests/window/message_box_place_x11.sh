@@ -51,6 +51,7 @@ frame_extents() {
 # screen.
 check_box() {
   local what=$1 box=$2 main=$3 bx by bw bh mx my mw mh left right top bottom
+  [ -n "$box" ] || fail "$what: no box"
   read -r bx by bw bh <<<"$(client_area "$box")"
   read -r mx my mw mh <<<"$(client_area "$main")"
   read -r left right top bottom <<<"$(frame_extents "$box")"
@@ -63,7 +64,7 @@ check_box() {
   [ "${across#-}" -le 2 ] || fail "$what: not centred across the main window (off by $across px)"
   [ "${down#-}" -le 2 ] || fail "$what: not centred on the main window (its middle $down px below the window's)"
 }
-newest_other_than() { windows_titled | grep -vx -e "$1" -e "${2:-none}" | tail -n 1; }
+newest_other_than() { { windows_titled | grep -vx -e "$1" -e "${2:-none}" || true; } | tail -n 1; }
 
 for activity in active inactive; do
   folder=$work/$activity
@@ -75,6 +76,7 @@ for activity in active inactive; do
   program_pid=$!
   wait_for_windows $((shown + 1))
   main=$(newest_other_than "${other:-none}")
+  [ -n "$main" ] || fail "no main window"
   press() {
     if [ "$activity" = active ]; then
       xdotool mousemove --sync --window "$main" $((96 + 60)) $((120 + 12)) click 1   # "УДАЛЕНИЕ"
@@ -116,8 +118,10 @@ for activity in active inactive; do
   sleep 0.3
   check_box "$activity, the missing source" "$report" "$main"
   press_until_gone "$report" Return
-  # The failure report ends the program.
+  # The failure report ends the program: its window goes.
   for _ in $(seq "$x_wait_tenths"); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after the failure report"
   program_pid=
+  wait_until_gone "$main"
 done
 echo "PASS: message boxes over the main window ($manager)"
