@@ -65,6 +65,18 @@ check_box() {
   [ "${down#-}" -le 2 ] || fail "$what: not centred on the main window (its middle $down px below the window's)"
 }
 newest_other_than() { { windows_titled | grep -vx -e "$1" -e "${2:-none}" || true; } | tail -n 1; }
+# The box that comes up over the main window (other than $1, if given);
+# empty if none comes.
+next_box() {
+  local box
+  for _ in $(seq "$x_wait_tenths"); do
+    box=$(newest_other_than "$main" "${other:-none}")
+    [ -n "$box" ] && [ "$box" != "${1:-}" ] && break
+    box=
+    sleep 0.1
+  done
+  echo "$box"
+}
 
 for activity in active inactive; do
   folder=$work/$activity
@@ -97,24 +109,19 @@ for activity in active inactive; do
       xdotool key --window "$main" space
     fi
   }
-  count=$(windows_titled | wc -l)
   press first
-  wait_for_windows $((count + 1))
-  question=$(newest_other_than "$main" "${other:-none}")
+  question=$(next_box)
   sleep 0.3  # a box moved after it is shown moves at once
   check_box "$activity, the question" "$question" "$main"
   press_until_gone "$question" Return
-  wait_for_windows $((count + 1))
-  summary=$(newest_other_than "$main" "${other:-none}")
-  [ "$summary" != "$question" ] || fail "no summary"
+  summary=$(next_box "$question")
   sleep 0.3
   check_box "$activity, the summary" "$summary" "$main"
   press_until_gone "$summary" Return
 
   rm "$folder/ddd.txt"
   press again
-  wait_for_windows $((count + 1))
-  report=$(newest_other_than "$main" "${other:-none}")
+  report=$(next_box)
   sleep 0.3
   check_box "$activity, the missing source" "$report" "$main"
   press_until_gone "$report" Return
