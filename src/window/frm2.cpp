@@ -14,10 +14,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,7 @@
 
 #include "texts/dialog_texts.h"
 #include "window/application.h"
+#include "window/message_lines.h"
 #include "window/path_chooser.h"
 #include "window/path_field.h"
 #include "window/run_loop.h"
@@ -93,73 +95,136 @@ int messageBoxMinimumWidth() {
 
 namespace {
 
-// A box only as wide as "Сформировано 4 строк." has its title shortened by
-// the window manager ("Удал…ублей"). A box sizes itself to its contents, so
-// the room goes in as a spacer of its grid.
-void makeRoomForTitle(QMessageBox& box);
+// A message box whose size is settled before the window manager first sees
+// it. Qt's box sizes itself to its text as it is shown; two things are added:
+// - Room for its title: a box only as wide as "Сформировано 4 строк." has its
+//   title shortened by the window manager ("Удал…ублей"). The box sizes
+//   itself to its contents, so the room goes in as a spacer of its grid.
+// - Its text's whole height: at a fractional scale (150 %) lines are
+//   fractions of a pixel high, the label is sized to whole pixels short of
+//   them, and the text is clipped at the label's edge (the last line lost the
+//   underscore of "ddd_new.txt").
+// Both happen before the box is mapped. A box grown once it was on the
+// screen was moved by Qt to where Qt believed it stood, and under openbox,
+// which hadn't told it yet, that was the screen's corner with the title bar
+// above the screen.
+class SettledBox;
 
-// Keeps a box's text its whole height. At a fractional scale (150 %) lines
-// are fractions of a pixel high, the label is sized to whole pixels short of
-// them (and the window manager's rounding of the box may take one more), and
-// the text is clipped at the label's edge: the last line lost its
-// underscore ("ddd new.txt"). Then the box grows by what the label lacks.
-class WholeText : public QObject {
+// Draws a box's text in the lines messageLines() gives, which keep paths
+// whole, in place of the label's own wrapping.
+class MessageLinesPainter : public QObject {
 public:
-    // Watches the label's box: the box sets its own size as it is shown,
-    // so the growth comes right after.
-    explicit WholeText(QLabel& label) : QObject(&label), label_(label) { label.window()->installEventFilter(this); }
-
-    // The height the label's text takes at its width, its lowest ink (an
-    // underscore's, below the font's descent) included, in whole pixels.
-    static int neededHeight(const QLabel& label) {
-        const QFontMetricsF metrics(label.font());
-        const QRectF text = metrics.boundingRect(QRectF(0, 0, label.contentsRect().width(), 1e6),
-                                                 Qt::TextWordWrap | Qt::AlignLeft, label.text());
-        const qreal lowestInk = std::max(metrics.boundingRect(QStringLiteral("_")).bottom(),
-                                         metrics.boundingRect(QString::fromUtf8("ру")).bottom());
-        const qreal below = std::max<qreal>(0, lowestInk - metrics.descent());
-        return static_cast<int>(std::ceil(text.height() + below)) + label.height() - label.contentsRect().height();
-    }
+    explicit MessageLinesPainter(QLabel& label) : QObject(&label), label_(label) { label.installEventFilter(this); }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        // After the box's own handling, once its layout has placed the label.
-        if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
-            QTimer::singleShot(0, this, [this] { grow(); });
-        static_cast<void>(watched);
-        return false;
-    }
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void grow() {
-        // A pixel to spare for the window manager's rounding of the box.
-        const int wanted = neededHeight(label_) + 1;
-        if (label_.height() >= wanted || label_.minimumHeight() >= wanted) return;
-        // The box sizes itself from its layout, which honours the minimum.
-        label_.setMinimumHeight(wanted);
-    }
-
     QLabel& label_;
 };
 
+class SettledBox : public QMessageBox {
+public:
+    SettledBox(Icon icon, const std::string& text, StandardButtons buttons, QWidget& owner)
+        : QMessageBox(icon, QString::fromUtf8(applicationTitle), QString::fromStdString(text), buttons, &owner) {
+        if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+            grid->addItem(new QSpacerItem(messageBoxMinimumWidth(), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                          grid->rowCount(), 0, 1, grid->columnCount());
+        // A name typed with '<' in it is not markup.
+        setTextFormat(Qt::PlainText);
+        if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) new MessageLinesPainter(*label);
+    }
+
+    // Where the label draws its text: its contents, less its indent.
+    static QRect textRect(const QLabel& label) {
+        return label.contentsRect().adjusted(std::max(0, label.indent()), 0, 0, 0);
+    }
+    static QStringList linesOf(const QLabel& label) {
+        return messageLines(label.text(), QFontMetricsF(label.font()), textRect(label).width());
+    }
+
+    // The height the label's lines take, their lowest ink (an underscore's,
+    // below the font's descent) included, in whole pixels.
+    static int neededHeight(const QLabel& label) {
+        const QFontMetricsF metrics(label.font());
+        const qreal lowestInk = std::max(metrics.boundingRect(QStringLiteral("_")).bottom(),
+                                         metrics.boundingRect(QString::fromUtf8("ру")).bottom());
+        const qreal below = std::max<qreal>(0, lowestInk - metrics.descent());
+        const qreal text = static_cast<qreal>(linesOf(label).size()) * metrics.lineSpacing();
+        return static_cast<int>(std::ceil(text + below)) + label.height() - label.contentsRect().height();
+    }
+
+protected:
+    // Runs before the box is mapped: Qt's own handling has laid the label out
+    // at its final width.
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        // A wider box wraps less; twice is enough for the height to settle.
+        for (int round = 0; label != nullptr && round < 2; ++round) {
+            // A pixel to spare for the window manager's rounding of the box.
+            const int wanted = neededHeight(*label) + 1;
+            if (label->height() >= wanted) break;
+            label->setMinimumHeight(wanted);
+            // The box sizes itself again on a layout request: now, not from
+            // the queue once it is on the screen.
+            QEvent request(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(this, &request);
+        }
+        centreOverOwner();
+    }
+
+private:
+    // Qt places a box by a guess at the frame it will get (10 px across, 40
+    // down where there is no window manager); its owner's frame is known.
+    void centreOverOwner() {
+        const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+        if (owner == nullptr || !owner->isVisible()) return;
+        const QRect ownerFrame = owner->frameGeometry();
+        const QRect ownerClient = owner->geometry();
+        // The same window manager frames the box as it frames its owner.
+        const QSize frameSize(width() + ownerFrame.width() - ownerClient.width(),
+                              height() + ownerFrame.height() - ownerClient.height());
+        QRect frame(QPoint(), frameSize);
+        frame.moveCenter(ownerFrame.center());
+        if (const QScreen* shown = owner->screen()) {
+            const QRect room = shown->availableGeometry();
+            frame.moveLeft(std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width())));
+            frame.moveTop(std::max(room.top(), std::min(frame.top(), room.bottom() + 1 - frame.height())));
+        }
+        // Placed by its client area, which the window manager keeps where it
+        // is asked to (a frame's place would be only a request to it).
+        setGeometry(QRect(frame.topLeft() + (ownerClient.topLeft() - ownerFrame.topLeft()), size()));
+    }
+};
+
+bool MessageLinesPainter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != &label_ || event->type() != QEvent::Paint) return false;
+    QPainter painter(&label_);
+    painter.setFont(label_.font());
+    painter.setPen(label_.palette().color(label_.foregroundRole()));
+    const QFontMetricsF metrics(label_.font());
+    const QStringList lines = SettledBox::linesOf(label_);
+    const QRect room = SettledBox::textRect(label_);
+    // Centred up and down, as the label centres its text.
+    qreal baseline =
+        room.top() + (room.height() - static_cast<qreal>(lines.size()) * metrics.lineSpacing()) / 2 + metrics.ascent();
+    for (const QString& line : lines) {
+        painter.drawText(QPointF(room.left(), baseline), line);
+        baseline += metrics.lineSpacing();
+    }
+    return true;
+}
+
 // A question with the buttons Да (the default) and Нет; true for Да.
 bool askDaNet(QWidget& owner, const std::string& text) {
-    QMessageBox box(QMessageBox::Question, QString::fromUtf8(applicationTitle), QString::fromStdString(text),
-                    QMessageBox::Yes | QMessageBox::No, &owner);
+    SettledBox box(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, owner);
     box.setDefaultButton(QMessageBox::Yes);
-    makeRoomForTitle(box);
     // Russian even where Qt's own translations are not installed; their
     // letters answer, as on Windows.
     box.button(QMessageBox::Yes)->setText(QString::fromUtf8(texts::yesCaption));
     box.button(QMessageBox::No)->setText(QString::fromUtf8(texts::noCaption));
     return box.exec() == QMessageBox::Yes;
-}
-
-void makeRoomForTitle(QMessageBox& box) {
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addItem(new QSpacerItem(messageBoxMinimumWidth(), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
-                      grid->rowCount(), 0, 1, grid->columnCount());
-    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) new WholeText(*label);
 }
 
 }  // namespace
@@ -255,18 +320,14 @@ window_core::BoxState frm2::boxState() const {
 }
 
 void frm2::showInfo(const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(applicationTitle), QString::fromStdString(text),
-                    QMessageBox::Ok, this);
-    makeRoomForTitle(box);
+    SettledBox box(QMessageBox::NoIcon, text, QMessageBox::Ok, *this);
     box.exec();
 }
 
 bool frm2::askYesNo(const std::string& question) { return askDaNet(*this, question); }
 
 void frm2::showFailure(const std::string& report) {
-    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(applicationTitle), QString::fromStdString(report),
-                    QMessageBox::Ok, this);
-    makeRoomForTitle(box);
+    SettledBox box(QMessageBox::Critical, report, QMessageBox::Ok, *this);
     box.exec();
 }
 

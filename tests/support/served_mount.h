@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -97,6 +98,43 @@ private:
     bool up_ = false;
     bool failed_ = false;
     std::string whyNot_;
+};
+
+// A share that stops answering when the test says so: the folder `root`/data
+// served by tests/window/hanging_mount.py at `root`/mounted, its notes in
+// `root`/control. `file` (a relative path, its folders made) is put there
+// with `bytes` before the share is served, and is seen through it before the
+// constructor returns.
+class HungShare {
+public:
+    HungShare(const std::string& server, const std::filesystem::path& root, const std::filesystem::path& file,
+              const std::string& bytes = {})
+        : data_(root / "data"), mounted_(root / "mounted"), control_(root / "control") {
+        std::filesystem::create_directories((data_ / file).parent_path());
+        std::filesystem::create_directories(mounted_);
+        std::filesystem::create_directories(control_);
+        std::ofstream(data_ / file, std::ios::binary) << bytes;
+        mount_.emplace(server, std::vector<std::string>{data_.string(), mounted_.string(), control_.string()}, mounted_,
+                       mounted_ / file, control_ / "released");
+    }
+
+    const ServedMount& mount() const { return *mount_; }
+    const std::filesystem::path& mounted() const { return mounted_; }
+
+    // From now on every stat() and open() below the top hangs.
+    void stopAnswering() const { note("armed"); }
+    // Lets what hangs go (also done when the share is unmounted).
+    void answerAgain() const { note("released"); }
+    bool answersAgain() const { return std::filesystem::exists(control_ / "released"); }
+    // A call has hung there; a hung call has ended.
+    bool hasHung() const { return std::filesystem::exists(control_ / "hung"); }
+    bool hasLetGo() const { return std::filesystem::exists(control_ / "let go"); }
+
+private:
+    void note(const char* name) const { std::ofstream(control_ / name).put('\n'); }
+
+    std::filesystem::path data_, mounted_, control_;
+    std::optional<ServedMount> mount_;  // last: unmounted first
 };
 
 }  // namespace testing_support

@@ -319,6 +319,7 @@ private slots:
     void cancelEndsTheRunChangingNothingAndTheProgramGoesOn_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("button") << "button";
+        QTest::newRow("Enter on the button") << "Enter";
         QTest::newRow("Escape") << "Escape";
         QTest::newRow("closing the dialog") << "close";
         QTest::newRow("Escape after a click on the window") << "click, Escape";
@@ -328,6 +329,7 @@ private slots:
         auto window = openWindow(0ms);
         std::uint64_t consumedAtStop = 0;
         bool stoppingShown = false;
+        testing_support::SeenBox stopMessage;
         {
             ModalAnswerer answerer({QMessageBox::Ok}, 60000);
             RunScript script;
@@ -340,6 +342,8 @@ private slots:
                                 QTest::mouseClick(dialog->cancel, Qt::LeftButton);
                             else if (how == "Escape")
                                 QTest::keyClick(dialog, Qt::Key_Escape);
+                            else if (how == "Enter")
+                                QTest::keyClick(dialog->cancel, Qt::Key_Return);
                             else if (how == "click, Escape")
                                 escapeAfterAClickOnTheWindow(window.get());
                             else
@@ -366,7 +370,16 @@ private slots:
             QCOMPARE(readAll(sourcePath()).toStdString(), source);
             QVERIFY(window->isVisible());
             QVERIFY(dialogOf(window.get()) == nullptr);
+            stopMessage = box;
         }
+        // However the run was stopped, the box has its text's size: that of
+        // the same text shown on its own.
+        QVERIFY(stopMessage.textFits);
+        ModalAnswerer alone({QMessageBox::Ok}, 60000);
+        window->showInfo(cancelMessage().toStdString());
+        QCOMPARE(alone.seen.size(), 1);
+        QCOMPARE(QSize(stopMessage.width, stopMessage.height),
+                 QSize(alone.seen.first().width, alone.seen.first().height));
     }
 
     void windowTakesNoInputDuringARun() {
@@ -478,18 +491,12 @@ private slots:
     void cancelDuringAHungOpenOnADeadMount() {
         QTemporaryDir work;
         QVERIFY(work.isValid());
-        const QString data = work.filePath(QStringLiteral("data"));
-        const QString mounted = work.filePath(QStringLiteral("mounted"));
-        const QString control = work.filePath(QStringLiteral("control"));
-        QVERIFY(QDir().mkpath(data) && QDir().mkpath(mounted) && QDir().mkpath(control));
-        QVERIFY(QFile::copy(sourcePath(), data + QStringLiteral("/ddd.txt")));
-        const testing_support::ServedMount mount(
-            HANGING_MOUNT, {data.toStdString(), mounted.toStdString(), control.toStdString()}, mounted.toStdString(),
-            (mounted + QStringLiteral("/ddd.txt")).toStdString(),
-            (control + QStringLiteral("/released")).toStdString());
+        const testing_support::HungShare hung(HANGING_MOUNT, work.path().toStdString(), "ddd.txt", source);
+        const auto& mount = hung.mount();
         if (!mount.up() && !mount.failed()) SKIP_CASE(mount.whyNot().c_str());
         QVERIFY2(mount.up(), mount.whyNot().c_str());
-        QVERIFY(QFile(control + QStringLiteral("/armed")).open(QIODevice::WriteOnly));
+        const QString mounted = QString::fromStdString(hung.mounted().string());
+        hung.stopAnswering();
         auto window = openWindow(0ms);
         window->txtBox[0]->setText(mounted + QStringLiteral("/ddd.txt"));
         window->held().blockGate.openWide();
@@ -501,8 +508,7 @@ private slots:
         QString waitingShown;
         EventGaps gaps;
         int ticksAtHang = 0;
-        script.then([&] { return QFile::exists(control + QStringLiteral("/hung")); },
-                    [&] { ticksAtHang = gaps.ticks; });
+        script.then([&] { return hung.hasHung(); }, [&] { ticksAtHang = gaps.ticks; });
         script.then([&] { return dialogShown(window.get()) && gaps.ticks >= ticksAtHang + 40; },
                     [&] {
                         RunProgressDialog* dialog = dialogOf(window.get());
@@ -510,8 +516,8 @@ private slots:
                         waitingShown = dialog->amount->text();
                         QTest::mouseClick(dialog->cancel, Qt::LeftButton);
                         stoppingShown = dialog->isVisible() && !dialog->cancel->isEnabled();
-                        stillHung = !QFile::exists(control + QStringLiteral("/released"));
-                        QFile(control + QStringLiteral("/released")).open(QIODevice::WriteOnly);
+                        stillHung = !hung.answersAgain();
+                        hung.answerAgain();
                     });
         QTest::mouseClick(window->cmd, Qt::LeftButton);
 

@@ -3,9 +3,29 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
+#include "window/message_lines.h"
+
 namespace testing_support {
+
+bool labelHoldsItsText(const QMessageBox& box) {
+    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label == nullptr) return false;
+    // The lines as the box draws them, from the top of the label's contents
+    // (a margin is no room for them), and below the last baseline the
+    // lowest ink the font has (an underscore's, a descender's).
+    const QFontMetricsF metrics(label->font());
+    const QRect room = label->contentsRect().adjusted(std::max(0, label->indent()), 0, 0, 0);
+    const auto lines = window::messageLines(label->text(), metrics, room.width());
+    const qreal lowestInk = std::max(metrics.boundingRect(QStringLiteral("_")).bottom(),
+                                     metrics.boundingRect(QStringLiteral("ру")).bottom());
+    const qreal needed = static_cast<qreal>(lines.size()) * metrics.lineSpacing() - metrics.descent() + lowestInk;
+    return needed <= room.height();
+}
 
 ModalAnswerer::ModalAnswerer(std::deque<QMessageBox::StandardButton> answers, int timeoutMs)
     : answers_(std::move(answers)) {
@@ -34,6 +54,8 @@ void ModalAnswerer::poll() {
         record.defaultButton = defaultButton->text().remove(QLatin1Char('&'));
     record.waitCursorShown = QGuiApplication::overrideCursor() != nullptr;
     record.width = box->width();
+    record.height = box->height();
+    record.textFits = labelHoldsItsText(*box);
     seen << record;
 
     if (answers_.empty()) {

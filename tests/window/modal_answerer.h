@@ -19,7 +19,12 @@ struct SeenBox {
     QString defaultButton;
     bool waitCursorShown = false;
     int width = 0;  // as shown, in pixels
+    int height = 0;
+    bool textFits = false;  // the label holds its wrapped text, descenders included
 };
+
+// Whether a box's label holds its text whole at the label's width.
+bool labelHoldsItsText(const QMessageBox& box);
 
 // Watches for modal message boxes, records each one and presses the next
 // button from its queue. A box that outlives the timeout, or that comes when

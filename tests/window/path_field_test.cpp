@@ -477,18 +477,12 @@ private slots:
     void chooserOpensAtOnceWhenTheTypedShareHangs() {
         QTemporaryDir work;
         QVERIFY(work.isValid());
-        const QString data = work.filePath(QStringLiteral("data"));
-        const QString mounted = work.filePath(QStringLiteral("mounted"));
-        const QString control = work.filePath(QStringLiteral("control"));
-        QVERIFY(QDir().mkpath(data + QStringLiteral("/share")) && QDir().mkpath(mounted) && QDir().mkpath(control));
-        QFile(data + QStringLiteral("/share/ddd.txt")).open(QIODevice::WriteOnly);
-        const testing_support::ServedMount mount(
-            HANGING_MOUNT, {data.toStdString(), mounted.toStdString(), control.toStdString()}, mounted.toStdString(),
-            (mounted + QStringLiteral("/share/ddd.txt")).toStdString(),
-            (control + QStringLiteral("/released")).toStdString());
+        const testing_support::HungShare hung(HANGING_MOUNT, work.path().toStdString(), "share/ddd.txt");
+        const auto& mount = hung.mount();
         if (!mount.up() && !mount.failed()) SKIP_CASE(mount.whyNot().c_str());
         QVERIFY2(mount.up(), mount.whyNot().c_str());
-        QVERIFY(QFile(control + QStringLiteral("/armed")).open(QIODevice::WriteOnly));
+        const QString mounted = QString::fromStdString(hung.mounted().string());
+        hung.stopAnswering();
 
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(folder.path()));
@@ -506,7 +500,7 @@ private slots:
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (dialog == nullptr) return;
             seenFolder = dialog->directory().absolutePath();
-            stillHung = !QFile::exists(control + QStringLiteral("/released"));
+            stillHung = !hung.answersAgain();
             dialog->reject();
         });
         answerer.start(10);
@@ -532,17 +526,11 @@ private slots:
         QFETCH(bool, visitedNow);
         QTemporaryDir work;
         QVERIFY(work.isValid());
-        const QString data = work.filePath(QStringLiteral("data"));
-        const QString mounted = work.filePath(QStringLiteral("mounted"));
-        const QString control = work.filePath(QStringLiteral("control"));
-        QVERIFY(QDir().mkpath(data + QStringLiteral("/share")) && QDir().mkpath(mounted) && QDir().mkpath(control));
-        QFile(data + QStringLiteral("/share/ddd.txt")).open(QIODevice::WriteOnly);
-        const testing_support::ServedMount mount(
-            HANGING_MOUNT, {data.toStdString(), mounted.toStdString(), control.toStdString()}, mounted.toStdString(),
-            (mounted + QStringLiteral("/share/ddd.txt")).toStdString(),
-            (control + QStringLiteral("/released")).toStdString());
+        const testing_support::HungShare hung(HANGING_MOUNT, work.path().toStdString(), "share/ddd.txt");
+        const auto& mount = hung.mount();
         if (!mount.up() && !mount.failed()) SKIP_CASE(mount.whyNot().c_str());
         QVERIFY2(mount.up(), mount.whyNot().c_str());
+        const QString mounted = QString::fromStdString(hung.mounted().string());
         const QString share = mounted + QStringLiteral("/share");
         const QString shareLink = QUrl::fromLocalFile(share).toString();
         const QString place = QUrl::fromLocalFile(folder.path()).toString();
@@ -561,7 +549,7 @@ private slots:
             settings.setValue(QStringLiteral("history"), QStringList{place, shareLink});
             settings.setValue(QStringLiteral("shortcuts"), QStringList{QStringLiteral("file:"), shareLink, place});
         }
-        QVERIFY(QFile(control + QStringLiteral("/armed")).open(QIODevice::WriteOnly));
+        hung.stopAnswering();
 
         bool stillHung = false;
         QString seenFolder;
@@ -573,7 +561,7 @@ private slots:
             for (int row = 0; view != nullptr && row < view->model()->rowCount(view->rootIndex()); ++row)
                 listed = listed || view->model()->index(row, 0, view->rootIndex()).data().toString() == "plain.txt";
             // No hung request has ended yet (the server ends them after 20 s).
-            stillHung = !QFile::exists(control + QStringLiteral("/let go"));
+            stillHung = !hung.hasLetGo();
             // The listing comes from the model's thread: a bound for a loaded machine.
             return listed || ++looks > 500;
         });
