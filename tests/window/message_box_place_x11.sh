@@ -120,8 +120,15 @@ for activity in active inactive; do
   press_until_gone "$summary" Return
 
   rm "$folder/ddd.txt"
-  press again
-  report=$(next_box)
+  # A key sent to the inactive main window just after the summary closed can
+  # be lost while the window manager still hands the focus about: pressed
+  # again until the report comes (one press brings it up in well under 5 s).
+  report=
+  for _ in 1 2 3; do
+    press again
+    report=$(x_wait_tenths=50 next_box)
+    [ -n "$report" ] && break
+  done
   sleep 0.3
   check_box "$activity, the missing source" "$report" "$main"
   press_until_gone "$report" Return
