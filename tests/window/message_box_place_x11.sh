@@ -26,6 +26,11 @@ if [ "$manager" = openbox ]; then
   command -v wmctrl >/dev/null || skip "no wmctrl"
 fi
 
+# Without them no box could be measured and every check would pass.
+for tool in xwininfo xprop xdotool; do
+  command -v "$tool" >/dev/null || fail "no $tool (packages x11-utils, xdotool)"
+done
+
 start_x_server "$work/display"
 if [ "$manager" = openbox ]; then
   openbox --sm-disable >"$work/wm.log" 2>&1 &
@@ -54,6 +59,7 @@ check_box() {
   [ -n "$box" ] || fail "$what: no box"
   read -r bx by bw bh <<<"$(client_area "$box")"
   read -r mx my mw mh <<<"$(client_area "$main")"
+  [ -n "$bh" ] && [ -n "$mh" ] || fail "$what: the box or the main window could not be measured"
   read -r left right top bottom <<<"$(frame_extents "$box")"
   echo "$what: ${bw}x${bh} at $bx,$by, frame $left $right $top $bottom; main window ${mw}x${mh} at $mx,$my"
   local across=$(((bx + bw / 2) - (mx + mw / 2))) down=$(((by + bh / 2) - (my + mh / 2)))
